@@ -146,8 +146,11 @@ protected:
         std::vector<std::string> shown;
         for (const std::string& line : server_.List("sent"))
             if (line.rfind("4 ", 0) == 0 || line.rfind("17 ", 0) == 0) shown.push_back(line);
-        EXPECT_EQ(shown, (std::vector<std::string>{"4 kind=3", "4 kind=3", "4 kind=2", "4 kind=2", "4 kind=2", "17 code=1000",
-                                                   "4 kind=4", "4 kind=4", "4 kind=3"}));
+        std::vector<std::string> expected = {"4 kind=3", "4 kind=3", "4 kind=2", "4 kind=2", "4 kind=2", "17 code=1000",
+                                             "4 kind=4", "4 kind=4", "4 kind=3"};
+        // The town's own scenario also shows its grocer after the hunter.
+        if (serverArgs_ == "--scenario town") expected.push_back("4 kind=3");
+        EXPECT_EQ(shown, expected);
         ExpectPage("town_npc_name", "64x18+280+157");
         ExpectPage("town_owned_drop", "48x36+440+320");
         ExpectPage("town_wolf_bar", "68x12+778+312");
@@ -479,6 +482,64 @@ protected:
         EXPECT_EQ(Run("string.find(TaskGetHint(1, TaskFindByName(1, '弓手试炼'), 0) or '', '射落五只山雀', 1, true) and 1 or 0"), 1)
             << Text("TaskGetHint(1, TaskFindByName(1, '弓手试炼'), 0)");
         EXPECT_EQ(client_.Log().find("Can't find hint record"), std::string::npos) << client_.Log();
+        EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
+        EXPECT_EQ(0, client_.Close()) << client_.Log();
+    }
+    // The grocer the welcome mail sends the player to: clicked, his dialog
+    // offers his wares; its first option opens his shop with his goods and
+    // their prices; two sheets of 信纸 put into the basket are bought with
+    // 买卖, and the server takes the money and puts them in the bag.
+    void TheGrocerSellsHisGoods() {
+        EnterTown();
+        if (HasFatalFailure()) return;
+        EXPECT_TRUE(Until([this] { return Run("GetPlayerMoney() == 1000 and 1 or 0") == 1; })) << client_.Log();
+        const int usedBefore = Run("GetNumUsedSlot(1)");
+        client_.Click(700, 515);
+        ASSERT_TRUE(Until([this] { return Run("(Win_IsVisible('UI.gameui.dialog') and string.find(GetCurDlgInfo().sentence, '杂货商', 1, true)) and 1 or 0") == 1; }))
+            << client_.Log() << ::testing::PrintToString(server_.Echo());
+        client_.Click(512, 256);
+        ASSERT_TRUE(Until([this] { return Run("(Win_IsVisible('UI.gameui.shop') and GetNumUsedSlot(8) == 3) and 1 or 0") == 1; }))
+            << client_.Log() << ::testing::PrintToString(server_.Echo());
+        EXPECT_EQ(Run("(Win_GetText('UI.gameui.shop.gp0') == '10' and Win_GetText('UI.gameui.shop.gp1') == '20' and "
+                      "Win_GetText('UI.gameui.shop.gp2') == '10' and string.find(GetTooltip(8, 0, 0, 0).desc or '', '信纸', 1, true)) and 1 or 0"), 1)
+            << Text("Win_GetText('UI.gameui.shop.gp0') .. ' ' .. Win_GetText('UI.gameui.shop.gp1')");
+        std::string why;
+        EXPECT_TRUE(client_.MatchesGolden("town_grocer_shop", 60, &why, [this] { client_.MouseTo(1000, 700); }, "240x200+540+80")) << why;
+        // The first goods into the basket: sold without limit, they ask how
+        // many; two go in, and 买卖 buys them.
+        client_.Click(564, 240);
+        client_.Click(564, 366);
+        ASSERT_TRUE(Until([this] { return Shown("UI.gameui.countask"); }, 30)) << client_.Log();
+        client_.MouseTo(488, 373);
+        yxtest::Shell(client_.DisplayPrefix() + "xdotool click --repeat 2 --delay 80 1");
+        ASSERT_TRUE(client_.TypeBytes("2"));
+        EXPECT_TRUE(Until([this] { return Run("Win_GetText('UI.gameui.countask.amount') == '2' and 1 or 0") == 1; }, 30))
+            << Text("Win_GetText('UI.gameui.countask.amount')");
+        client_.Click(456, 412);
+        ASSERT_TRUE(Until([this] { return Run("(GetNumUsedSlot(9) == 1 and not Win_IsVisible('UI.gameui.countask')) and 1 or 0") == 1; }, 30))
+            << client_.Log();
+        const size_t echoed = server_.Echo().size();
+        client_.Click(574, 456);
+        RequestFieldList buy;
+        EXPECT_TRUE(Until([&] {
+            const std::vector<std::string> echo = server_.Echo();
+            for (size_t i = echoed; i < echo.size(); ++i) {
+                const RequestFieldList f = ParseRequestLine(echo[i]);
+                if (!f.empty() && f[0].second == "CltShop" && f.size() > 2 && f[2] == std::make_pair(std::string("sub"), std::string("0x0")))
+                    buy = f;
+            }
+            return !buy.empty();
+        }, 30)) << ::testing::PrintToString(server_.Echo());
+        // The grocer, a purchase (sub 0) of one basket line: two of 信纸 (3309)
+        // from his goods (kind 0, row 0).
+        EXPECT_EQ(buy, (RequestFieldList{{"meta", "CltShop"}, {"npc", "30004"}, {"sub", "0x0"}, {"count", "0x1"},
+                                         {"kind", "0x0"}, {"slot", "0x0"}, {"itemId", "3309"}, {"count", "2"}}))
+            << ::testing::PrintToString(server_.Echo());
+        // 20 paid of 1000; the two sheets in the bag's first empty slot.
+        EXPECT_TRUE(Until([&] {
+            return Run("(GetPlayerMoney() == 980 and GetNumUsedSlot(1) == " + std::to_string(usedBefore + 1) +
+                       " and string.find(GetTooltip(1, " + std::to_string(usedBefore) + ", 0, 0).desc or '', '信纸', 1, true)) and 1 or 0") == 1;
+        }, 30)) << Text("GetPlayerMoney()") << client_.Log();
         EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
         EXPECT_EQ(0, client_.Close()) << client_.Log();
     }
@@ -1239,6 +1300,8 @@ TEST_F(DemoTown, ASkillFromTheBarIsCastAndLoggedInSkillLog) { ASkillFromTheBarIs
 TEST_F(DemoTown, TheTownAnswersWhatThePlayerDoesInHisFirstMinute) { TownAnswersThePlayer(); }
 // The demo's swords, worn pieces, pet, fight team and task hint read true.
 TEST_F(DemoTown, TheDemoDataReadsTrue) { TheDemoDataReadsTrue(); }
+// The grocer of the welcome mail sells his goods for the character's money.
+TEST_F(DemoTown, TheGrocerSellsHisGoods) { TheGrocerSellsHisGoods(); }
 
 TEST_F(DemoTownLate, TheTownShowsItsPeopleWolvesAndDrops) { TownShowsItsPeopleWolvesAndDrops(); }
 

@@ -222,6 +222,9 @@ TEST(ScenarioParse, BadLinesAreListedAndTheRestStands) {
         {"on send 12 channel=0", "on <request> [field=value...] send <message>"},
         {"on chat kind send 12", "not a field=value: kind"},
         {"on chat send 12 channel", "not a field=value: channel"},
+        {"goods 30004 3309", "goods takes <npc id> <item id> <price>"},
+        {"goods 30004 3309 -1", "goods takes <npc id> <item id> <price>"},
+        {"goods x 3309 10", "goods takes <npc id> <item id> <price>"},
     };
     for (const auto& b : bad) {
         const Scenario sc = ParseScenario("t", std::string("mark before\n") + b.line + "\nmark after\n");
@@ -250,6 +253,18 @@ TEST(ScenarioParse, RepliesAreKeptApartFromTheSteps) {
     EXPECT_EQ(sc.replies[0].fields[1].value, "{data.text.text}");
     EXPECT_TRUE(sc.replies[1].match.empty());
     EXPECT_EQ(sc.replies[1].fields[0].value, "{npc}");
+}
+
+// A townsperson's goods are settings in file order, each with its price.
+TEST(ScenarioParse, GoodsAreKeptInTheirShopsOrder) {
+    const Scenario sc = ParseScenario("t", "goods 30004 3309 10\nmark a\ngoods 30004 3310 20\ngoods 30002 3001 5\n");
+    EXPECT_TRUE(sc.errors.empty()) << sc.errors.front();
+    ASSERT_EQ(sc.steps.size(), 1u);
+    ASSERT_EQ(sc.goods.size(), 3u);
+    EXPECT_EQ(sc.goods[1].npc, 30004);
+    EXPECT_EQ(sc.goods[1].itemId, 3310);
+    EXPECT_EQ(sc.goods[1].price, 20);
+    EXPECT_EQ(sc.goods[2].npc, 30002);
 }
 
 // The server sends a group's steps up to its mark without waiting for the

@@ -99,6 +99,7 @@ struct PlayerValues {
     // Free attribute points (attribute 45) and the pet bag; the pet in
     // summonedPet (-1: none) is the selected one.
     int32_t freePoints = 0;
+    int32_t money = 0;  // the purse a town's server shows and spends from
     std::vector<PetValue> pets;
     int32_t summonedPet = -1;
     std::vector<EquipValue> equip;

@@ -107,6 +107,16 @@ bool ParseStatement(const std::vector<std::string>& w, int line, Scenario* sc, s
         sc->zonePicture = w[2];
         return true;
     }
+    if (k == "goods") {
+        ScenarioGoods g;
+        if (n != 4 || !ParseInt(w[1], &g.npc) || !ParseInt(w[2], &g.itemId) || !ParseInt(w[3], &g.price) || g.npc <= 0 ||
+            g.itemId <= 0 || g.price < 0) {
+            *why = "goods takes <npc id> <item id> <price>";
+            return false;
+        }
+        sc->goods.push_back(g);
+        return true;
+    }
     if (k == "answer" && n == 3 && w[2] == "off") {
         sc->quietRequests.push_back(w[1]);
         return true;

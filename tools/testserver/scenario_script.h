@@ -47,7 +47,16 @@
 //                                      pick-up (request 23 sub 0) of a free drop
 //                                      with the drop leaving and the item in the
 //                                      bag (on a stack of it with room, else the
-//                                      first empty slot of bag 1)
+//                                      first empty slot of bag 1); the first
+//                                      option of a townsperson with goods
+//                                      (request 22 "option_0") with his shop
+//                                      (message 25 kind 2, each good at its
+//                                      price; again on its request 25 sub 2),
+//                                      and a purchase of them (request 25 sub
+//                                      0) the purse pays for with the money
+//                                      taken and the goods in bag 1
+//   goods <npc> <item> <price>         a good the townsperson with that actor
+//                                      id sells, for play (one line each)
 //   on <request> [field=value...] send <message> field=value...
 //                                      whenever the client sends that request
 //                                      with those fields, the message goes
@@ -99,7 +108,9 @@
 //                                      then shows the world file's NPCs, monsters
 //                                      and drops (message 4 each; a corpse also
 //                                      dies, message 17 code 1000); NPCs with a
-//                                      refresh type only come for events: left out
+//                                      refresh type only come for events: left out; then
+//                                      the character's purse (message 23 item
+//                                      change 0) when the world file gives money
 //   check ui <handler>                 what the client must show for the send or
 //   check log <text>                   raw step before it; the server passes over
 //   check once <text>                  these, the whole-client run asserts them: a
@@ -203,6 +214,11 @@ struct ScenarioLogin {
     std::vector<ScenarioField> fields;
 };
 
+// A townsperson's good on sale at its price ("goods").
+struct ScenarioGoods {
+    int32_t npc = 0, itemId = 0, price = 0;
+};
+
 struct Scenario {
     std::string name;
     std::vector<ScenarioLogin> logins;  // empty: every log-in is accepted
@@ -215,6 +231,7 @@ struct Scenario {
     int verifyStatus = -1;  // -1: the verifier checks the password
     bool verifyCode = false;
     std::string worldFile;
+    std::vector<ScenarioGoods> goods;  // in the order of their shops
     std::string zoneCode, zonePicture;  // "zonecode": the code and the picture file
     std::vector<std::string> quietRequests;  // as written (ids or names)
     std::vector<ScenarioReply> replies;      // answered whenever they come

@@ -110,6 +110,7 @@ struct TestServer::Conn {
     std::map<int32_t, Fighter> fighters;
     std::map<int32_t, const scenario::ActorValues*> freeDrops;
     std::map<std::pair<int, int>, Held> bags;
+    int64_t money = 0;  // the character's purse, spent at the town's shops
     struct Request {
         int id;
         std::vector<uint8_t> record;
@@ -1089,6 +1090,7 @@ bool TestServer::SendTownspeople(Conn& conn, std::string* why) {
     conn.freeDrops.clear();
     conn.bags.clear();
     for (const scenario::BagItem& b : world->player.items) conn.bags[{b.container, b.slot}] = Conn::Held{b.itemId, b.count};
+    conn.money = world->player.money;
     for (const scenario::ActorValues& a : world->actors) {
         if (a.kind == scenario::ActorKind::kNpc && a.refreshType != 0) continue;  // an event's NPC
         if (!SendFields(conn, 4, {}, AppearFields(a, a.hp), why)) return false;
@@ -1097,7 +1099,109 @@ bool TestServer::SendTownspeople(Conn& conn, std::string* why) {
         if (a.life == 0 && !SendFields(conn, 17, {}, DeathFields(a.id, 0), why)) return false;
         if (a.life != 0 && a.hp > 0) conn.fighters[a.id] = Conn::Fighter{&a, a.hp};
     }
+    // The purse the character carries into the town (item change 0).
+    if (conn.money > 0)
+        return SendFields(conn, 23, {}, {{"kind", "0"}, {"count", "1"}, {"records", "hex:00" + HexLe32(static_cast<uint32_t>(conn.money))}},
+                          why);
     return true;
+}
+
+namespace {
+
+// The goods a townsperson sells in this scenario, in his shop's order.
+std::vector<ScenarioGoods> GoodsOf(const Scenario& sc, int32_t npc) {
+    std::vector<ScenarioGoods> out;
+    for (const ScenarioGoods& g : sc.goods)
+        if (g.npc == npc) out.push_back(g);
+    return out;
+}
+
+}  // namespace
+
+void TestServer::AnswerShopDialog(Conn& conn, const std::vector<uint8_t>& rec) {
+    int32_t npc = 0;
+    FieldSpot text;
+    if (!ReadRequestFields(22, rec, {"npc"}, &npc) || !FindFieldSpot(ClientMessageMeta(22), "text", &text) ||
+        text.offset + text.Width() > static_cast<int>(rec.size()))
+        return;
+    const char* said = reinterpret_cast<const char*>(rec.data() + text.offset);
+    if (std::string(said, strnlen(said, static_cast<size_t>(text.Width()))) != "option_0") return;
+    SendGoods(conn, npc);
+}
+
+void TestServer::SendGoods(Conn& conn, int32_t npc) {
+    const std::vector<ScenarioGoods> goods = GoodsOf(*CurrentScenario(), npc);
+    if (goods.empty()) return;
+    // The goods list (message 25 kind 2), each at its price.
+    std::vector<ScenarioField> f = {{"npcId", std::to_string(npc)}, {"kind", "2"},
+                                    {"count", std::to_string(goods.size())}, {"taxRate", "0"}};
+    for (size_t i = 0; i < goods.size(); ++i) {
+        const std::string at = "entries.goods.entries[" + std::to_string(i) + "].";
+        f.push_back({at + "itemId", std::to_string(goods[i].itemId)});
+        f.push_back({at + "firstValue", std::to_string(goods[i].price)});
+    }
+    std::string why;
+    if (!SendFields(conn, 25, {}, f, &why)) NoteFailure("play: " + why);
+}
+
+void TestServer::AnswerShopBuy(Conn& conn, const std::vector<uint8_t>& rec) {
+    int32_t head[3] = {};
+    if (!ReadRequestFields(25, rec, {"npc", "sub", "count"}, head)) return;
+    const std::vector<ScenarioGoods> goods = GoodsOf(*CurrentScenario(), head[0]);
+    if (goods.empty()) return;
+    // After a deal the shop asks for its goods again (sub 2).
+    if (head[1] == 2) return SendGoods(conn, head[0]);
+    if (head[1] != 0) return;
+    // What the basket holds, at the seller's prices; a good he does not sell,
+    // a bad count or more than the purse holds is no deal.
+    struct Line {
+        int32_t itemId, count;
+    };
+    std::vector<Line> lines;
+    int64_t total = 0;
+    const TypeMeta meta = ClientMessageMeta(25);
+    for (int i = 0; i < head[2]; ++i) {
+        FieldSpot id, count;
+        const std::string at = "entries[" + std::to_string(i) + "].";
+        if (!FindFieldSpot(meta, at + "itemId", &id) || !FindFieldSpot(meta, at + "count", &count) ||
+            count.offset + 4 > static_cast<int>(rec.size()))
+            return NoteFailure("play: a shop request's entry " + std::to_string(i) + " lies past the request");
+        const Line l{static_cast<int32_t>(bytes::LoadLe32(rec.data() + id.offset)),
+                     static_cast<int32_t>(bytes::LoadLe32(rec.data() + count.offset))};
+        const auto g = std::find_if(goods.begin(), goods.end(), [&](const ScenarioGoods& x) { return x.itemId == l.itemId; });
+        if (g == goods.end() || l.count <= 0 || l.count > kStackSize) return;
+        total += int64_t{g->price} * l.count;
+        lines.push_back(l);
+    }
+    if (lines.empty() || total > conn.money) return;
+    // Each line on a stack of it with room, else in the first empty slot of
+    // bag 1; the bags change only when every line has its place.
+    std::map<std::pair<int, int>, Conn::Held> bags = conn.bags;
+    std::vector<std::string> records;
+    for (const Line& l : lines) {
+        std::pair<int, int> at{-1, -1};
+        for (const auto& [where, held] : bags)
+            if (where.first == kPickBag && held.itemId == l.itemId && held.count + l.count <= kStackSize) {
+                at = where;
+                break;
+            }
+        for (int slot = 0; at.first < 0 && slot < kPickBagSlots; ++slot)
+            if (!bags.count({kPickBag, slot})) at = {kPickBag, slot};
+        if (at.first < 0) return;  // no room: no deal
+        Conn::Held& held = bags[at];
+        if (held.itemId != l.itemId) held = Conn::Held{l.itemId, 0};
+        held.count += l.count;
+        char rec1[24];
+        std::snprintf(rec1, sizeof rec1, "0101%02x%02x%02x00000000", at.second, l.itemId & 0xFF, (l.itemId >> 8) & 0xFF);
+        records.push_back(std::string(rec1) + HexLe32(static_cast<uint32_t>(held.count)));
+    }
+    conn.bags = std::move(bags);
+    conn.money -= total;
+    std::vector<ScenarioField> f = {{"kind", "0"}, {"count", std::to_string(records.size() + 1)},
+                                    {"records[0].bytes", "hex:00" + HexLe32(static_cast<uint32_t>(conn.money))}};
+    for (size_t i = 0; i < records.size(); ++i) f.push_back({"records[" + std::to_string(i + 1) + "].bytes", "hex:" + records[i]});
+    std::string why;
+    if (!SendFields(conn, 23, {}, f, &why)) NoteFailure("play: " + why);
 }
 
 void TestServer::AnswerPickUp(Conn& conn, const std::vector<uint8_t>& rec) {
@@ -1613,6 +1717,12 @@ void TestServer::ServeZone(std::stop_token st, NetLinkPtr owned, int server) {
             break;
         case 23:
             if (CurrentScenario()->play) AnswerPickUp(*conn, conn->inbox.back().record);
+            break;
+        case 22:
+            if (CurrentScenario()->play) AnswerShopDialog(*conn, conn->inbox.back().record);
+            break;
+        case 25:
+            if (CurrentScenario()->play) AnswerShopBuy(*conn, conn->inbox.back().record);
             break;
         case 10: {
             conn->roleName.assign(reinterpret_cast<const char*>(rec), strnlen(reinterpret_cast<const char*>(rec), 32));

@@ -210,6 +210,14 @@ private:
     void AnswerAttack(Conn& conn, const std::vector<uint8_t>& rec);
     void ReturnFallen(Conn& conn);
     void AnswerPickUp(Conn& conn, const std::vector<uint8_t>& rec);
+    // A townsperson with goods (the scenario's "goods"): his dialog's first
+    // option (request 22 "option_0") opens his shop (message 25 kind 2); a
+    // purchase (request 25 sub 0) of his goods the purse can pay for takes
+    // the money and puts them in bag 1 (item changes 0 and 1); the shop's
+    // request for its goods again (sub 2) is answered with the list.
+    void AnswerShopDialog(Conn& conn, const std::vector<uint8_t>& rec);
+    void AnswerShopBuy(Conn& conn, const std::vector<uint8_t>& rec);
+    void SendGoods(Conn& conn, int32_t npc);
     void EchoMessage(int id, const uint8_t* record, int length);
     // A scenario's "on" replies to a request just read (its record decoded
     // to the description's size).

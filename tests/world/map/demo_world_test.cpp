@@ -31,6 +31,7 @@ TEST(DemoWorldScenario, TheFileDescribesTheDemoTown) {
     int refreshing = 0;
     for (auto* n : npcs) refreshing += n->refreshType != 0;
     EXPECT_EQ(refreshing, 1);
+    EXPECT_GT(w.player.money, 0);  // the purse the town's grocer is paid from
     auto monsters = w.Actors(ActorKind::kMonster);
     ASSERT_EQ(monsters.size(), 3u);
     int alive = 0;
@@ -176,6 +177,15 @@ TEST(DemoWorldScenario, WornPieceAttributes) {
     EXPECT_TRUE(w.player.equip[1].attribs.empty());
     EXPECT_FALSE(scenario::ParseDemoWorld("[entry]\n[player]\nequip 3 1001 sharp=3\n", w, &error));
     EXPECT_FALSE(scenario::ParseDemoWorld("[entry]\n[player]\nequip 3\n", w, &error));
+}
+
+// The character's purse; a negative one is refused.
+TEST(DemoWorldScenario, Money) {
+    DemoWorld w;
+    std::string error;
+    ASSERT_TRUE(scenario::ParseDemoWorld("[entry]\n[player]\nmoney 1000\n", w, &error)) << error;
+    EXPECT_EQ(w.player.money, 1000);
+    EXPECT_FALSE(scenario::ParseDemoWorld("[entry]\n[player]\nmoney -5\n", w, &error));
 }
 
 // The fight team's member named {player} is the character who enters.
