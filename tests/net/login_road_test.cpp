@@ -221,6 +221,10 @@ TEST_F(LoginRoadTest, SilentServerInStateSevenTimesOut) {
     server->SetScenario("silent");
     ConnectZone(1, 0);
     ASSERT_TRUE(RunUntilState(kStateZoneConnected));
+    // The clock is the whole process's: the log-in threads' own waits (the
+    // zone's send, its pauses) read it too, so they are over before the test
+    // moves it a minute on, and only the main thread's answer wait sees that.
+    JoinLoginThreads();
     platform::ManualClock clock;
     clock.AdvanceMs(platform::NowMs() + 1000);
     platform::SetClock(&clock);
@@ -418,7 +422,9 @@ TEST_F(LoginRoadTest, CancelledZoneConnectEndsQuicklyAndLeavesNoEvent) {
     platform::SleepMs(100);
     const uint32_t t0 = platform::NowMs();
     StopZoneConnectThread();
-    EXPECT_LT(platform::NowMs() - t0, 200u);
+    // Far below the 10-second retry it was waiting out, with room for a
+    // loaded machine (a 200 ms bound failed there at 217 ms).
+    EXPECT_LT(platform::NowMs() - t0, 2000u);
     const int32_t before = GetGameState();
     for (int i = 0; i < 20; ++i) data->Update();
     // Events of the stopped attempt were stale and changed nothing.

@@ -1361,7 +1361,9 @@ TEST_F(GameUiControls, TheChatGoalChooserPicksTheGoalOfTheLinesEnterSays) {
         ASSERT_EQ(sent_.size(), 1u);
         EXPECT_EQ(sent_[0].body[0], c.kind);
         EXPECT_EQ(TextAt(sent_[0].body, c.name ? 33 : 1), "line");
-        if (c.name) EXPECT_EQ(TextAt(sent_[0].body, 1), c.name);
+        if (c.name) {
+            EXPECT_EQ(TextAt(sent_[0].body, 1), c.name);
+        }
         EXPECT_EQ(Eval("Win_GetText('UI.gameui.chatinput')"), "");
     }
     // No channel named: 频道 sends nothing and keeps the line.

@@ -1779,7 +1779,7 @@ TEST_F(GameUiFeatureGolden, TheRadioPanelWithItsPlaybill) {
 // result lists, which their battle draws itself, have their own picture.)
 class EveryRowFeatures : public WorldFeatures {
 public:
-    bool GetListRow(int kind, int index, ListRow& row) override {
+    bool GetListRow(int, int index, ListRow& row) override {
         static const char* const kNames[] = {"青锋", "紫烟在远方的山上", "GM石头"};
         row.SetText(0, kNames[index % 3]);
         row.SetText(1, index % 2 ? "乙队" : "甲队");
