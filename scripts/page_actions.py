@@ -92,7 +92,7 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from test_only import CODE_EXT, KEYWORDS, PROGRAM_DIRS, blank_comments, definition_matches, read_kept  # noqa: E402
+from test_only import CODE_EXT, KEYWORDS, PROGRAM_DIRS, blank_comments, definition_matches, match_close, read_kept  # noqa: E402
 
 PAGE_DIR = os.path.join("content", "package", "res", "uires")
 EVENT_LIST = "uievents.lua"
@@ -170,20 +170,6 @@ def without_texts(code):
     return CHAR_TEXT.sub(lambda m: "'" + blank(m)[1:-1] + "'", code)
 
 
-def body_end(text, i):
-    """From the '{' at i, the index after its matching '}', or -1."""
-    depth = 0
-    for j in range(i, len(text)):
-        c = text[j]
-        if c == "{":
-            depth += 1
-        elif c == "}":
-            depth -= 1
-            if depth == 0:
-                return j + 1
-    return -1
-
-
 def function_bodies(text):
     """(name, parameters, body, offset) of each function defined in the text
     (comments and texts blanked)."""
@@ -194,7 +180,7 @@ def function_bodies(text):
             brace = text.find("{", t.end())  # past the constructor's initialisers
             if brace < 0:
                 continue
-        close = body_end(text, brace)
+        close = match_close(text, brace, "{", "}")
         if close >= 0:
             out.append((m.group(2), text[m.end():end - 1], text[brace:close], m.start()))
     return out
@@ -289,15 +275,8 @@ def split_top(text, sep=","):
 
 def paren_end(text, i):
     """From the '(' at i, the index of its matching ')', or -1."""
-    depth = 0
-    for j in range(i, len(text)):
-        if text[j] == "(":
-            depth += 1
-        elif text[j] == ")":
-            depth -= 1
-            if depth == 0:
-                return j
-    return -1
+    end = match_close(text, i, "(", ")")
+    return end - 1 if end >= 0 else -1
 
 
 def called_parameters(params, body):
