@@ -246,6 +246,9 @@ struct ZoneJob {
     uint32_t worldId = 0;
     uint32_t generation = 0;
     uint8_t clientType = 0;
+    // The signed-on account's ticket (none for a test account, whose record
+    // holds its own).
+    std::vector<uint8_t> ticket;
 };
 
 void ZoneConnectProc(const std::stop_token& st, ZoneJob job) {
@@ -296,7 +299,8 @@ void ZoneConnectProc(const std::stop_token& st, ZoneJob job) {
         std::lock_guard<std::mutex> lock(LoginAccountInfoMutex());
         rec = GetLoginAccountInfo().ToZoneLogin();
     }
-    const int rc = SendZoneLogin(link.get(), &rec, 10000, job.clientType, 0, nullptr, 0);
+    const int rc = SendZoneLogin(link.get(), &rec, 10000, job.clientType, 0, job.ticket.empty() ? nullptr : job.ticket.data(),
+                                 static_cast<int>(job.ticket.size()));
     {
         std::lock_guard<std::mutex> lock(LoginAccountInfoMutex());
         GetLoginAccountInfo().FromZoneLogin(rec);
@@ -317,6 +321,7 @@ struct ZoneChangeJob {
     uint8_t source[64] = {};
     ZoneLoginRecord rec;
     uint32_t generation = 0;
+    std::vector<uint8_t> ticket;  // as the zone log-in's
 };
 
 void ZoneChangeProc(const std::stop_token& st, ZoneChangeJob job) {
@@ -331,7 +336,8 @@ void ZoneChangeProc(const std::stop_token& st, ZoneChangeJob job) {
         return;
     }
     if (g_timings.zoneChangeConnected) g_timings.zoneChangeConnected(link->socket);
-    if (SendZoneChangeLogin(link.get(), &job.rec, job.source, 10000, nullptr, 0) < 0) {
+    if (SendZoneChangeLogin(link.get(), &job.rec, job.source, 10000, job.ticket.empty() ? nullptr : job.ticket.data(),
+                            static_cast<int>(job.ticket.size())) < 0) {
         // A target that drops the log-in is a failed connect: state 13 would
         // wait for its answer for ever.
         link.reset();
@@ -426,8 +432,15 @@ void LoginProc(const std::stop_token& st, std::string account, std::vector<uint8
         e.generation = job.generation;
         Post(std::move(e));
     }
+    const uint32_t generation = job.generation;
     ReadServerDirectory(3, std::move(job), st);
     LogMessage("CmdLogin OK");
+    // The sign-on session ends with this account handed back to it.
+    LoginEvent end;
+    end.kind = LoginEvent::kSignOnEnd;
+    end.text = account;
+    end.generation = generation;
+    Post(std::move(end));
     w.loginBusy = false;
 }
 
@@ -504,6 +517,16 @@ void StopDirWorker() {
     w.dir.join();
 }
 
+// A new directory attempt (another cluster, a refresh, the way back from the
+// world): the attempt before it goes first, its worker, the link it may
+// have posted and the link already in, so a world list that answers the
+// earlier cluster never lands in the one chosen now.
+void BeginDirAttempt() {
+    StopDirWorker();
+    ++W().generation;
+    FreeGameLink();
+}
+
 bool Stale(const LoginEvent& e) { return e.generation != 0 && e.generation != W().generation.load(); }
 
 // The world list the account data keeps goes into the directory, on the
@@ -566,6 +589,10 @@ void ApplyControl(LoginEvent& e) {
         if (Stale(e)) break;
         if (AccountData* a = g_pGameData ? g_pGameData->accountData() : nullptr) a->loginName = e.text;
         SetCrashReportUser(e.code, e.text.c_str());
+        break;
+    case LoginEvent::kSignOnEnd:
+        // Also for a log-in stopped since: its session ends all the same.
+        if (ISignOn* c = SignOn().component) c->EndSession(e.text);
         break;
     case LoginEvent::kDirectoryCache:
         if (Stale(e)) break;
@@ -727,7 +754,7 @@ bool StartLoginThread(const char* account, const uint8_t digest[16], int) {
 
 void StartDirServerThread(int reason) {
     Workers& w = W();
-    StopDirWorker();
+    BeginDirAttempt();
     DirJob job = MakeDirJob();
     w.dir = platform::StartJThread([reason, job](std::stop_token st) mutable {
         if (reason == 12) {
@@ -736,6 +763,16 @@ void StartDirServerThread(int reason) {
         }
         ReadServerDirectory(reason, std::move(job), st);
     });
+}
+
+// The ticket a zone log-in of the account carries: the sign-on's, for an
+// account outside the test range (a test account's is in its record).
+std::vector<uint8_t> ZoneTicket(uint32_t account) {
+    if (IsTestAccountNumber(account)) return {};
+    ISignOn* c = SignOn().component;
+    std::vector<uint8_t> ticket = c ? c->ServiceTicket() : std::vector<uint8_t>();
+    if (ticket.size() > static_cast<size_t>(kMaxTicketLength)) ticket.resize(static_cast<size_t>(kMaxTicketLength));
+    return ticket;
 }
 
 bool StartLauncherZoneConnect(const char* handOff) {
@@ -812,6 +849,7 @@ bool StartZoneConnect(const ZoneAddressPick& pick, bool reread, bool launcher) {
         std::lock_guard<std::mutex> lock(LoginAccountInfoMutex());
         job.account = GetLoginAccountInfo().account();
     }
+    job.ticket = ZoneTicket(job.account);
     w.zone = platform::StartJThread([job](std::stop_token st) {
         ZoneConnectProc(st, job);
         W().zoneBusy = false;
@@ -823,7 +861,7 @@ void RetryDirServerRequest() {
     // The directory connect blocks (up to 10 s an address): it runs on the
     // directory worker like every other connect, and its box and log line
     // are posted from there.
-    StopDirWorker();
+    BeginDirAttempt();
     W().dir = platform::StartJThread([job = MakeDirJob()](std::stop_token st) mutable { RetryDirServerPass(std::move(job), st); });
 }
 
@@ -834,6 +872,7 @@ void StartZoneChangeConnect(const ZoneAddressPick& pick, int timeoutMs, const ui
     job.timeoutMs = timeoutMs;
     std::memcpy(job.source, source, sizeof job.source);
     job.rec = rec;
+    job.ticket = ZoneTicket(static_cast<uint32_t>(rec.account));
     job.generation = ++W().generation;
     W().change = platform::StartJThread(ZoneChangeProc, std::move(job));
 }

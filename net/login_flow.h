@@ -23,10 +23,11 @@
 
 struct LoginEvent {
     // kLoggedIn: the account verified, before its world list: the account
-    // (text) and its number (code).
+    // (text) and its number (code). kSignOnEnd: the log-in went through;
+    // the sign-on session ends with the account (text).
     enum Kind {
         kNumbered, kState, kBox, kInstallLink, kFreeLink, kTimers, kShowScreen, kDirectoryCache, kLog, kZoneAddress,
-        kLoggedIn, kReleaseZoneImage
+        kLoggedIn, kReleaseZoneImage, kSignOnEnd
     };
     Kind kind = kNumbered;
     int32_t code = 0;  // numbered event code, state, or box code
@@ -128,6 +129,12 @@ public:
     virtual std::vector<uint8_t> VerificationImage() = 0;
     // Ends the component's log-in (before a new one and after the worker ends).
     virtual void Release() = 0;
+    // Main thread: the ticket of the signed-on account that the zone log-ins
+    // carry (empty before a sign-on).
+    virtual std::vector<uint8_t> ServiceTicket() = 0;
+    // Main thread, once a log-in has gone through: the account goes to the
+    // sign-on layer and its session ends, handing that account back.
+    virtual void EndSession(const std::string& account) = 0;
 };
 void SetSignOn(ISignOn* signOn);
 // The code typed on the log-in page goes to the waiting worker.

@@ -145,3 +145,8 @@ void SignOnBridge::Release() {
     // is not touched: the component forgets what it kept).
     if (component_) component_->HandBack(session_.appHandle, session_.accessKey, std::u16string());
 }
+
+void SignOnBridge::EndSession(const std::string& account) {
+    session_.SetClientUin(account);
+    session_.Release();
+}

@@ -45,6 +45,8 @@ public:
     int SubmitCode(const std::string& code, uint8_t key[16], std::stop_token stop) override;
     std::vector<uint8_t> VerificationImage() override;
     void Release() override;
+    std::vector<uint8_t> ServiceTicket() override { return session_.serviceTicket; }
+    void EndSession(const std::string& account) override;
 
 private:
     friend std::unique_ptr<ISsoSdk> MakeSignOnComponent(const std::string& modulePath);

@@ -570,7 +570,7 @@ void GameData::Draw() {
         effects_->Ripple().Draw(GetScene().view.x, GetScene().view.y);
     }
     // 7. The map picture the player opened lies over the scene.
-    if (map_->mapPictureShown && mapLoaded())
+    if (mapDiagramOn() && mapLoaded())
         DrawMapPicture(0, 0, display_->GetWidth(), display_->GetHeight(), 0.6f, 0);
     // 8. The feature modules' banners and countdowns over everything but the UI.
     Modules().Draw(WorldDrawStage::BeforeUi);

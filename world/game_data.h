@@ -298,9 +298,10 @@ public:
     void SetPendingScreenType(int32_t type) { pendingScreenType_ = type; }
     void SetPendingDriver(int32_t driver) { pendingDriver_ = driver; }
 
-    // The sketch map's switch (the script shows or hides the map diagram).
-    bool mapDiagramOn() const { return mapDiagramOn_; }
-    void SetMapDiagramOn(bool on) { mapDiagramOn_ = on; }
+    // The map picture's switch: the frame draws the sketch map over the scene
+    // while it is on; entering a map clears it.
+    bool mapDiagramOn() const;
+    void SetMapDiagramOn(bool on);
     // A point of the map view (client pixels from the view's corner) as a
     // map position: the view stands around the main player.
     void ViewToMapPos(int32_t vx, int32_t vy, int32_t& mx, int32_t& my) const;
@@ -380,7 +381,6 @@ private:
     // Counted: the actor list holds it too.
     RefPtr<CMainPlayer> mainPlayer_;
     int32_t fatigueLevel_ = 0;
-    bool mapDiagramOn_ = true;
     int32_t screenshotRequest_ = 0;
     int32_t clientType_ = 0;
     int32_t pendingScreenType_ = 0;

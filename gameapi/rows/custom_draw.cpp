@@ -401,10 +401,20 @@ void DrawLoreItem(const Rect& r, IDisplay& d) {
     DrawCountText(d, item->count, static_cast<int>(std::min<int64_t>(bag->CountItem(kLoreItem), INT32_MAX)), r);
 }
 
+// A soft key's face: the server's picture of its character; a key whose
+// picture never came shows the character itself, so the keyboard stays
+// usable (the key widgets carry no caption of their own).
 void DrawSecuKey(int dragIndex, const Rect& r, IDisplay& d) {
     const int code = SecuKeyCode(dragIndex, GetSecuShift());
     if (code < 0) return;
-    if (const int surface = GetSecuKeyImage(code); surface > 0) d.DrawSurface(r.x + 5, r.y + 5, surface, 0, kNoTint);
+    if (const int surface = GetSecuKeyImage(code); surface > 0) {
+        d.DrawSurface(r.x + 5, r.y + 5, surface, 0, kNoTint);
+        return;
+    }
+    const char text[2] = {code < 26 ? static_cast<char>('a' + code)
+                                    : code < 52 ? static_cast<char>('A' + code - 26) : static_cast<char>('0' + code - 52),
+                          0};
+    d.DrawTextBox(r.x, r.y, r.w, r.h, text, 12, 0, 0xFFFFFFFFu, kTextCenter | kTextMiddle);
 }
 
 }  // namespace

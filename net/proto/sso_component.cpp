@@ -138,7 +138,12 @@ std::unique_ptr<ISsoParams> SsoComponent::Decode(const void* data, size_t size) 
     return p;
 }
 
-bool SsoComponent::HandBack(int32_t, const std::u16string&, const std::u16string&) {
+bool SsoComponent::HandBack(int32_t, const std::u16string&, const std::u16string& account) {
+    if (!account.empty()) {
+        std::string text;
+        for (char16_t c : account) text += c < 0x80 ? static_cast<char>(c) : '?';
+        LogMessage("sign-on: account %s handed back", text.c_str());
+    }
     std::lock_guard<std::mutex> lock(mutex_);
     Wipe(pending_);
     awaitingCode_ = false;

@@ -6,6 +6,7 @@
 
 #include "core/byte_reader.h"
 #include "core/log.h"
+#include "net/proto/socket_url.h"
 #include "platform/clock.h"
 #include "platform/net_socket.h"
 #include "platform/process.h"
@@ -347,7 +348,16 @@ int UrlLatencyMeter::Measure(const char* text, const std::stop_token& stop) {
     host = host.substr(0, host.find(':'));
     int result = -1;
     uint32_t address = 0;
-    if (platform::ParseIpv4(host, &address) || (!host.empty() && platform::ResolveIpv4(host, &address))) {
+    // A name is looked up as the connects do it: a stop (the zone change
+    // given up) ends the wait at once, whatever the name server does.
+    SocketAddress resolved;
+    bool found = platform::ParseIpv4(host, &address);
+    if (!found && !host.empty()) {
+        found = ResolveAddress(host.c_str(), &resolved, stop) == 0;
+        if (stop.stop_requested()) return -1;  // not cached: a later measure asks again
+        address = resolved.addressNet;
+    }
+    if (found) {
         const uint16_t sequence = sequence_++;
         const uint32_t stamp = static_cast<uint32_t>(platform::NowUs());
         const std::vector<uint8_t> echo = EchoMessage(kUrlEchoSize, 0, sequence, stamp, 0);

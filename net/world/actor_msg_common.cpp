@@ -208,14 +208,14 @@ std::string PlayerCaption(const char* title, const char* name) {
     return caption;
 }
 
-void SetPlayerFootmark(PlayerActor& p, int kind, int32_t owner) {
+bool SetPlayerFootmark(PlayerActor& p, int kind, int32_t owner) {
     const uint8_t* r = kind != 0 && g_pActorMgr ? g_pActorMgr->FindFootmark(kind) : nullptr;
-    if (!r) return;
+    if (!r) return false;
     p.SetFootmark(bytes::LoadLeI32(r));
-    p.SetFootmarkInterval(ActorMgr::FootmarkLifeMs(r));
+    // The interval times the prints; the record's life is how long each one lasts.
+    p.SetFootmarkInterval(ActorMgr::FootmarkIntervalMs(r));
     p.SetFootmarkOwner(owner);
-    if (ActorMgr::FootmarkLabelShown(r)) {
-        p.SetFootmarkLabelShown(true);
-        p.SetFootmarkLabel(ActorMgr::FootmarkLabel(r).c_str());
-    }
+    p.SetFootmarkLabelShown(ActorMgr::FootmarkLabelShown(r));
+    p.SetFootmarkLabel(ActorMgr::FootmarkLabel(r).c_str());
+    return true;
 }

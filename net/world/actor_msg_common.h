@@ -56,9 +56,11 @@ void SeedActorMsgRandom(uint32_t seed);
 void MarkMonsterGround(const Actor& monster, int templateId, bool blocked);
 
 // The footprint trail a player leaves: the footmark record of that kind
-// (nothing when the kind is 0 or unknown), the trail's owner and, when the
-// record shows one, its label.
-void SetPlayerFootmark(PlayerActor& player, int kind, int32_t owner);
+// (nothing, and false, when the kind is 0 or unknown), a print every record
+// interval, the trail's owner and the record's label with its shown flag.
+// Map entry, a player coming into view and the footmark state change all
+// set it here.
+bool SetPlayerFootmark(PlayerActor& player, int kind, int32_t owner);
 
 // A viewed player's caption: "title  name", or the name alone without a
 // title, within the caption's 64 bytes.

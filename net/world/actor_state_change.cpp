@@ -435,17 +435,9 @@ void MainSwitch(const Change& c) {
     case 1042: SharedMount(a, c.b.At(kD, 16), c.mp); break;
     case 1043: RidePose(a, c.b.U8(kD), c.mp); break;
     case 1045: PairAction(c.b.At(kD, 49), c.mp); break;
-    case 1047: {
-        const uint8_t* r = g_pActorMgr ? g_pActorMgr->FindFootmark(c.b.U8(kD)) : nullptr;
-        if (p && r) {
-            p->SetFootmark(bytes::LoadLeI32(r));
-            p->SetFootmarkInterval(ActorMgr::FootmarkIntervalMs(r));
-            p->SetFootmarkOwner(c.b.I32(kD + 1));
-            p->SetFootmarkLabelShown(ActorMgr::FootmarkLabelShown(r));
-            p->SetFootmarkLabel(ActorMgr::FootmarkLabel(r).c_str());
-        }
+    case 1047:
+        if (p) SetPlayerFootmark(*p, c.b.U8(kD), c.b.I32(kD + 1));
         break;
-    }
     case 1048:
         if (a.GetKind() == kActorPet) {
             PetGrowLooks grow;

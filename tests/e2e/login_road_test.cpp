@@ -361,17 +361,25 @@ protected:
 
         // Every button of the two rows along the bottom (the bag and the
         // equipment beside the shortcut bar among them) opens a panel with
-        // something in it: a text, a list's row or an item slot.
+        // something of the server's or the player's in it: a list's row, an
+        // item in a slot (its tip has a text), a field to type into, or a
+        // text the page did not define itself (a caption or a label's text as
+        // its file wrote it is no content; a switch marked with its state is).
         Run("(function() TownShown = function() local t = {} local _, kids = Win_GetChildren('UI.gameui') "
             "for _, k in ipairs(kids or {}) do if Win_IsVisible(k) then t[k] = true end end return t end "
+            "TownDef = function(path) local d = UI for part in string.gfind(path, '[^.]+') do "
+            "  if part ~= 'UI' then d = d and d.children and d.children[part] end end return d end "
             "TownFilled = function(p) local _, kids = Win_GetChildren(p) for _, k in ipairs(kids or {}) do "
-            "  local name, info = string.match(k, '[^.]+$'), Win_GetWidgetInfo(k) "
+            "  local name, info, def = string.match(k, '[^.]+$'), Win_GetWidgetInfo(k), TownDef(k) or {} "
             "  if Win_IsVisible(k) and name ~= 'title' and name ~= 'close' and info then "
-            "    local kind = info.type "
+            "    local kind, text = info.type, Win_GetText(k) or '' "
             "    if (kind == 'LISTBOX' or kind == 'TEXTLIST') and (Win_GetValue(k, 32) or 0) > 0 then return true end "
-            "    if (kind == 'LABEL' or kind == 'EDIT' or kind == 'RICHEDIT' or kind == 'PICLABEL' or kind == 'TEXTLIST') "
-            "       and (Win_GetText(k) or '') ~= '' then return true end "
-            "    if math.fmod(math.floor(info.style / 67108864), 2) == 1 then return true end "
+            "    if kind == 'EDIT' then return true end "
+            "    if (kind == 'LABEL' or kind == 'RICHEDIT' or kind == 'PICLABEL' or kind == 'BUTTON') "
+            "       and text ~= '' and text ~= (def.text or def.caption or '') then return true end "
+            "    if math.fmod(math.floor(info.style / 67108864), 2) == 1 and def.dragtype then "
+            "      local ok, tip = pcall(GetTooltip, def.dragtype, def.dragindex or 0, 0, 0, 0, 0) "
+            "      if ok and type(tip) == 'table' and (tip.desc or '') ~= '' then return true end end "
             "    if kind ~= 'BUTTON' and TownFilled(k) then return true end end end return false end "
             "return 1 end)()");
         const std::string buttons = Text("(function() local out = '' for _, bar in ipairs({ 'mediabar', 'consolebar', 'bar', 'teambar', "
@@ -490,6 +498,120 @@ TEST_F(AgentRoad, PrintScreenThenLogOutToTheCharacterPageAndBackIn) {
     EXPECT_EQ(Run(keptMails), kept) << "the kept mails came back with the role";
     EXPECT_EQ(client_.Log().find("failed to load map"), std::string::npos) << client_.Log();
     EXPECT_EQ(0, client_.Close()) << client_.Log();
+}
+
+// Leaving the world as a player does, by the pages' buttons: the world
+// settings' 返回角色选择 logs out to the character page, whose 返回 goes on
+// to the zone page; the road in again reaches the same town, and the
+// settings' 返回选区 leaves for the zone page straight from the world.
+TEST_F(AgentRoad, TheSettingsAndTheCharacterPageLeaveTheWorldAndTheRoadLeadsBackIn) {
+    ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 4001 se7 wait 'CmdLogin OK'")) << client_.Log();
+    ASSERT_TRUE(Drive("zone wait 'Login Succeeded' actor wait 'loadmap:' 120 rest")) << client_.Log();
+    auto until = [this](const std::string& q) {
+        for (int i = 0; i < 1200; ++i) {
+            if (Run("(" + q + ") and 1 or 0") == 1) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    };
+    // 设置 on the bar under the chat, then the leave row at its bottom.
+    auto settings = [&] {
+        client_.Click(188, 750);
+        return until("Win_IsVisible('UI.gameui.settings')");
+    };
+    ASSERT_TRUE(settings()) << client_.Log();
+    std::string why;
+    EXPECT_TRUE(client_.MatchesGolden("page_settings_leave", 60, &why, [this] { Drive("rest"); }, "420x404+200+120")) << why;
+    client_.Click(260, 502);
+    ASSERT_TRUE(client_.WaitForLog("leaving the world: actorsel", 60)) << client_.Log();
+    ASSERT_TRUE(WaitForCount("screen shown: actorsel", 2, 60)) << client_.Log();
+    EXPECT_EQ(CountLog("leaving the world: zone"), 0);
+
+    // The character page's 返回: to the zone page, the link to the line let go.
+    client_.Click(692, 558);
+    ASSERT_TRUE(client_.WaitForLog("leaving the world: zone", 60)) << client_.Log();
+    ASSERT_TRUE(Drive("connect")) << client_.Log();
+    ASSERT_TRUE(WaitForCount("Login Succeeded", 2, 120)) << client_.Log();
+    ASSERT_TRUE(Drive("actor")) << client_.Log();
+    ASSERT_TRUE(WaitForCount("loadmap: ", 2, 120)) << client_.Log();
+
+    // 返回选区 from the world.
+    ASSERT_TRUE(settings()) << client_.Log();
+    client_.Click(360, 502);
+    ASSERT_TRUE(WaitForCount("leaving the world: zone", 2, 60)) << client_.Log();
+    ASSERT_TRUE(Drive("connect")) << client_.Log();
+    ASSERT_TRUE(WaitForCount("Login Succeeded", 3, 120)) << client_.Log();
+    ASSERT_TRUE(Drive("actor")) << client_.Log();
+    ASSERT_TRUE(WaitForCount("loadmap: ", 3, 120)) << client_.Log();
+    EXPECT_EQ(CountLog("leaving the world: actorsel"), 1);
+    EXPECT_EQ(client_.Log().find("failed to load map"), std::string::npos) << client_.Log();
+    EXPECT_EQ(0, client_.Close()) << client_.Log();
+}
+
+// The road with the desktop's browser out of reach: pages it would open are
+// logged, not opened.
+class HeadlessAgentRoad : public AgentRoad {
+protected:
+    HeadlessAgentRoad() { clientEnv_ = "YX_HEADLESS=1 "; }
+};
+
+// Recording as a player does it: the character page's 录像 switch, then the
+// way into the world is recorded and the world page shows the recording
+// mark; its 保存录像 writes the replay under record\ and takes the mark
+// away. The replay player opens that file and plays the way into the town.
+// On the way, the character page's 安全中心 and 密保卡 open their pages.
+TEST_F(HeadlessAgentRoad, TheRecordingSwitchedOnTheCharacterPageIsSavedFromTheWorldAndPlaysBack) {
+    ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 4001 se7 wait 'CmdLogin OK'")) << client_.Log();
+    ASSERT_TRUE(Drive("zone wait 'Login Succeeded'")) << client_.Log();
+    ASSERT_TRUE(client_.WaitForLog("screen shown: actorsel", 60)) << client_.Log();
+    auto until = [this](const std::string& q) {
+        for (int i = 0; i < 1200; ++i) {
+            if (Run("(" + q + ") and 1 or 0") == 1) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    };
+    ASSERT_TRUE(until("Win_IsVisible('UI.actorsel.panel.record')")) << client_.Log();
+    EXPECT_EQ(Run("GetRecordCheck()"), 0);
+    client_.Click(512, 642);
+    ASSERT_TRUE(until("GetRecordCheck() == 1 and Win_IsChecked('UI.actorsel.panel.record')")) << client_.Log();
+    client_.Click(332, 644);
+    EXPECT_TRUE(client_.WaitForLog("OpenUrl (headless, not opened): http://127.0.0.1/safety/", 30)) << client_.Log();
+    client_.Click(692, 644);
+    EXPECT_TRUE(client_.WaitForLog("OpenUrl (headless, not opened): http://127.0.0.1/safety/card/", 30)) << client_.Log();
+    std::string why;
+    EXPECT_TRUE(client_.MatchesGolden("page_actorsel_record", 60, &why, [this] { Drive("rest"); }, "520x160+252+504")) << why;
+
+    ASSERT_TRUE(Drive("actor wait 'loadmap:' 120 rest")) << client_.Log();
+    ASSERT_TRUE(until("IsRecording() == 1 and Win_IsVisible('UI.gameui.recording')")) << client_.Log();
+    EXPECT_TRUE(client_.MatchesGolden("page_recording_mark", 60, &why, [this] { Drive("rest"); }, "320x40+0+64")) << why;
+    // 保存录像.
+    client_.Click(155, 84);
+    ASSERT_TRUE(until("IsRecording() == 0 and not Win_IsVisible('UI.gameui.recording')")) << client_.Log();
+    fs::path replay;
+    for (int i = 0; i < 600 && replay.empty(); ++i) {
+        if (fs::exists(client_.folder() / "record"))
+            for (const auto& e : fs::recursive_directory_iterator(client_.folder() / "record"))
+                if (e.path().extension() == ".wqp") replay = e.path();
+        if (replay.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_FALSE(replay.empty()) << "no replay under record/\n" << client_.Log();
+    const std::string bytes = yxtest::ReadFile(replay);
+    ASSERT_GT(bytes.size(), 152u);
+    EXPECT_EQ(bytes.compare(0, 4, std::string("\x65\0\0\0", 4)), 0) << "version 101";
+    EXPECT_EQ(bytes.compare(24, 4, "4001"), 0) << "the account number";
+    EXPECT_EQ(0, client_.Close()) << client_.Log();
+
+    // The replay player opens the file and plays the way into the town.
+    ClientRun player;
+    player.SetProgram("wqplayer");
+    const fs::path copy = player.folder() / "my.wqp";
+    fs::copy_file(replay, copy);
+    player.Start(copy.string(), "XDG_DATA_HOME='" + (player.folder() / "data").string() + "' XDG_RUNTIME_DIR='" +
+                                    player.folder().string() + "'");
+    ASSERT_TRUE(player.WaitForLog("replay player: " + copy.string() + " loaded (", 60)) << player.Log() << player.Stderr();
+    EXPECT_TRUE(player.WaitForLog("loadmap: ", 180)) << player.Log() << player.Stderr();
+    player.Close(60);
 }
 
 // In the world the server asks for the security card (message 52 type 8):
@@ -736,8 +858,9 @@ TEST_F(NewerAccountFile, SurvivesAWholeRun) {
 }
 
 // Account 4002 has a property lock of level 2: entering the world opens the
-// lock's dialog with its soft keyboard; a wrong password is refused, the
-// right one lets the held enter request go, once.
+// lock's dialog with its soft keyboard, whose keys show the server's key
+// pictures; a wrong password is refused, the right one lets the held enter
+// request go, once.
 TEST_F(LoginRoad, LockedAccountEntersOnlyAfterThePassword) {
     ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 4002 se7 wait 'CmdLogin OK'")) << client_.Log();
     ASSERT_TRUE(Drive("zone wait 'Login Succeeded'")) << client_.Log();
@@ -753,6 +876,15 @@ TEST_F(LoginRoad, LockedAccountEntersOnlyAfterThePassword) {
         if (enters == 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     EXPECT_EQ(enters, 1) << ::testing::PrintToString(server_.Echo());
+    // The box the key map opened asks as for the server's own question: both
+    // passwords come as 23, with the session that key map gave, and the
+    // server refused neither for its kind or session.
+    int asked = 0;
+    for (const std::string& line : server_.Echo()) {
+        EXPECT_EQ(line.rfind("[SecuRefused]", 0), std::string::npos) << line;
+        if (line.rfind("[CltSecu]", 0) == 0 && line.find("sub=0x17 ") != std::string::npos) ++asked;
+    }
+    EXPECT_EQ(asked, 2) << ::testing::PrintToString(server_.Echo());
     EXPECT_TRUE(client_.LogHasInOrder({"Login Succeeded: ", "secu lock: 62 key images", "secu lock: wrong password",
                                        "secu lock: verified"}))
         << client_.Log();
@@ -779,10 +911,14 @@ TEST_F(LoginRoad, SignOnWithAWrongPasswordShowsTheRefusal) {
 }
 
 TEST_F(LoginRoad, SignOnPictureCodeGoesThroughYxAuthReturn) {
-    ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 20002 secret wait 'verification image 16x16'"))
+    ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 20002 secret wait 'verification image 80x28' "
+                      "wait 'window shown: verifycode'"))
         << client_.Log();
+    // The verifier's picture in the box, above the field for its code.
+    std::string why;
+    EXPECT_TRUE(client_.MatchesGolden("page_verifycode", 60, &why, [this] { Drive("rest"); }, "320x210+352+240")) << why;
     ASSERT_TRUE(Drive("code X7Q2 wait 'CmdLogin OK'")) << client_.Log();
-    EXPECT_TRUE(client_.LogHasInOrder({"sign-on: the verifier asks for the picture's code", "verification image 16x16",
+    EXPECT_TRUE(client_.LogHasInOrder({"sign-on: the verifier asks for the picture's code", "verification image 80x28",
                                        "CmdLogin OK"}))
         << client_.Log();
     EXPECT_EQ(0, client_.Close()) << client_.Log();

@@ -96,10 +96,16 @@ std::vector<Session> ReadTrace(const fs::path& file) {
 }
 
 // Pixels that differ between two pictures; -1 when they cannot be compared.
+// The world page's recording mark (its 录像中 with 保存录像 and 放弃录像, at
+// 4,70, 300x28) shows while the live session records, never in a playback:
+// it is left out of the comparison.
 long DifferentPixels(const fs::path& a, const fs::path& b) {
     if (!fs::exists(a) || !fs::exists(b)) return -1;
     const fs::path out = a.string() + ".ae";
-    yxtest::Shell("compare -metric AE '" + a.string() + "' '" + b.string() + "' null: 2>'" + out.string() + "'");
+    const std::string cover = " -fill black -draw 'rectangle 4,70 303,97' ";
+    yxtest::Shell("convert '" + a.string() + "'" + cover + "'" + a.string() + ".cut.png' && convert '" + b.string() + "'" +
+                  cover + "'" + b.string() + ".cut.png' && compare -metric AE '" + a.string() + ".cut.png' '" + b.string() +
+                  ".cut.png' null: 2>'" + out.string() + "'");
     const std::string text = yxtest::ReadFile(out);
     return text.empty() || !std::isdigit(static_cast<unsigned char>(text[0])) ? -1 : std::atol(text.c_str());
 }
@@ -514,7 +520,7 @@ TEST_F(ReplaySession, TypedSecretsReachNeitherTheTrafficLogNorTheRecording) {
 
     // cs.log names each secret request and the new key, and withholds their fields.
     const std::string cs = yxtest::ReadFile(live_.folder() / "cs.log");
-    for (const char* named : {"[CLTMSG 52]: sub 24, fields withheld", "[CLTMSG 45]: sub 30, fields withheld",
+    for (const char* named : {"[CLTMSG 52]: sub 23, fields withheld", "[CLTMSG 45]: sub 30, fields withheld",
                               "[CLTMSG 90]: sub 12, fields withheld", "[CLTMSG 90]: sub 14, fields withheld",
                               "[CLTMSG 61]: sub -1, fields withheld", "[CLTMSG 52]: sub 11, fields withheld",
                               "[SVRMSG 37]: fields withheld", "[SVRMSG 57]: fields withheld"})

@@ -15,6 +15,7 @@
 // stop after each send or raw step and writes what the client showed for it
 // (the world page's events by number, the new log lines): the checks a new
 // step can assert.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -53,18 +54,21 @@ using yxtest::ClientRun;
 using yxtest::ServerRun;
 
 constexpr int kAgentCodecVersion = 614;
-// The scenarios in the order they are played: the map entries first (they
-// end back in the town), the actors before the changes made to them, the
-// character's pages while the demo pet is still in the bag (items gives it
-// away).
-const char* const kScenarios[] = {"world-entry", "actors",    "state-changes", "character",    "items",
-                                   "social",      "social-lists", "masters", "hostile",   "features",      "slots",        "items-use",
-                                   "small-events", "revive",   "teams",         "quests",       "equip-services",
-                                   "family",        "console",      "tooltips",     "marriage",
-                                   "events",      "looks",       "famwar",
-                                   "pets",        "status",      "soul-parts",  "soul-wear",   "mall",
-                                   "pk-revival", "exchange",    "extras",      "arena",       "battle",
-                                   "actions",     "rows",        "world-pictures", "controls"};
+// The scenarios in groups that CTest plays side by side, each group with a
+// client and a test server of its own; inside a group they are played in
+// order: the map entries first (they end back in the town), the actors
+// before the changes made to them, the character's pages while the demo pet
+// is still in the bag (items gives it away). A group is one suite
+// (WorldGroup1 ...), so one CTest case; WorldScenarios.EveryInScope... then
+// checks the in-scope list against what all of them sent.
+const std::vector<std::vector<const char*>> kGroups = {
+    {"world-entry", "actors", "state-changes", "character", "items", "social", "social-lists"},
+    {"masters", "hostile", "features", "slots", "items-use", "small-events", "revive"},
+    {"teams", "quests", "equip-services", "family", "console", "tooltips"},
+    {"marriage", "events", "looks", "famwar", "pets", "status"},
+    {"soul-parts", "soul-wear", "mall", "pk-revival", "exchange", "extras"},
+    {"arena", "battle", "actions", "rows", "world-pictures", "controls"},
+};
 
 fs::path ScenarioDir() { return yxtest::SourceDir() / "content/testserver/scenarios"; }
 
@@ -146,7 +150,11 @@ protected:
     virtual std::string Screen() const { return "1920x1080x24"; }
     // More of the client's environment ("NAME=value ").
     virtual std::string ExtraEnv() const { return ""; }
+    // Whether this case plays at all (a case that only reads records, or
+    // plays only what YX_SCENARIOS chooses, starts no client otherwise).
+    virtual bool Plays() const { return true; }
     void SetUp() override {
+        if (!Plays()) return;
         PrepareFolder();
         if (Driver() != 0) {
             const fs::path config = client_.folder() / "devconfig.txt";
@@ -172,6 +180,7 @@ protected:
         ASSERT_TRUE(client_.FindWindow()) << "no client window";
     }
     void TearDown() override {
+        if (!Plays()) return;
         vnet_close(&agent_);
         if (listener_ >= 0) platform::CloseSocket(listener_);
         CodecRelease();
@@ -575,6 +584,13 @@ protected:
     };
     // Plays the scenarios in order, each group's checks after its mark.
     void Play(const std::vector<const char*>& names, Played* played);
+    // Plays a group of scenarios from the town and writes its record.
+    void PlayGroup(const std::vector<const char*>& names, const fs::path& record);
+    // The same in the town already entered, the client left running.
+    void PlayAndRecord(const std::vector<const char*>& names, const fs::path& record);
+    // Where Play reads the scenario files (the game folder's copy for a
+    // scenario a test writes itself).
+    fs::path playDir_ = ScenarioDir();
 
     ClientRun client_;
     // Where the pointer rests after the last gesture (-1: not moved yet), and
@@ -613,7 +629,8 @@ std::vector<Group> Groups(const Scenario& sc, std::vector<std::string>* problems
 
 void WorldScenarios::Probe(const std::string& out) {
     std::ostringstream report;
-    for (const char* name : kScenarios) {
+    for (const std::vector<const char*>& group : kGroups)
+    for (const char* name : group) {
         const std::string text = yxtest::ReadFile(ScenarioDir() / (std::string(name) + ".scn"));
         std::istringstream in(text);
         std::ostringstream probe;
@@ -678,10 +695,13 @@ void WorldScenarios::EnterTown(const char* page) {
     ASSERT_EQ(Query("IsSystemMenuEnable() and 1 or 0"), 1) << client_.Log();
     ASSERT_EQ(Query("(UI.children.gameui ~= nil and GameUiLast ~= nil) and 1 or 0"), 1);
     // Each handler of the world page counts its calls: the page keeps each
-    // call's arguments in GameUiLast, which now counts what it is given.
-    ASSERT_EQ(Query("(function() local kept = {} CovCount = {} "
+    // call's arguments in GameUiLast, which now counts what it is given and
+    // notes each "<handler>=<first argument>" met (CovSeen), for a step whose
+    // event a later one of the same handler may follow at once.
+    ASSERT_EQ(Query("(function() local kept = {} CovCount = {} CovSeen = {} "
                     "GameUiLast = setmetatable({}, {__index = kept, __newindex = function(_, k, v) "
-                    "CovCount[k] = (CovCount[k] or 0) + 1 CovLog[#CovLog + 1] = k kept[k] = v end}) "
+                    "CovCount[k] = (CovCount[k] or 0) + 1 CovLog[#CovLog + 1] = k kept[k] = v "
+                    "if type(v) == 'table' then CovSeen[k .. '=' .. tostring(v[1])] = true end end}) "
                     "CovLog = {} sentinel = nil return 1 end)()"),
               1);
 }
@@ -694,7 +714,7 @@ void WorldScenarios::Play(const std::vector<const char*>& names, Played* played)
     ASSERT_EQ(server_.Control("stopatmarks on", false), "ok\n");
     for (const char* name : names) {
         SCOPED_TRACE(name);
-        const Scenario sc = ParseScenario(name, yxtest::ReadFile(ScenarioDir() / (std::string(name) + ".scn")));
+        const Scenario sc = ParseScenario(name, yxtest::ReadFile(playDir_ / (std::string(name) + ".scn")));
         ASSERT_TRUE(sc.errors.empty()) << ::testing::PrintToString(sc.errors);
         const std::vector<Group> groups = Groups(sc, &problems);
         for (const Group& g : groups)
@@ -738,59 +758,184 @@ void WorldScenarios::Play(const std::vector<const char*>& names, Played* played)
     }
 }
 
-TEST_F(WorldScenarios, EveryInScopeRowIsPlayedWithWhatThePlayerSees) {
+// Where each group writes what it sent and checked, for the in-scope check.
+fs::path GroupRecord(size_t group) { return fs::current_path() / "world-groups" / ("group" + std::to_string(group + 1) + ".txt"); }
+
+// The scenarios named in YX_SCENARIOS=<name>[,<name>...], played alone while
+// working on them (their checks and expectations, not the in-scope list).
+std::vector<std::string> ChosenScenarios() {
+    std::vector<std::string> names;
+    if (const char* only = std::getenv("YX_SCENARIOS")) {
+        std::istringstream in(only);
+        for (std::string n; std::getline(in, n, ',');)
+            if (!n.empty()) names.push_back(n);
+    }
+    return names;
+}
+
+// One group: the town entered, its scenarios played with all their checks,
+// every failure the server noted accounted for, then the rows it sent and
+// the rows a step with a check sent written to its record.
+void WorldScenarios::PlayGroup(const std::vector<const char*>& names, const fs::path& record) {
+    std::error_code ec;
+    fs::remove(record, ec);
     EnterTown("character-page");
     ASSERT_FALSE(HasFatalFailure());
+    PlayAndRecord(names, record);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(0, client_.Close()) << client_.Log();
+}
+
+void WorldScenarios::PlayAndRecord(const std::vector<const char*>& names, const fs::path& record) {
+    std::error_code ec;
     const size_t sentBefore = server_.List("sent").size();
+    Played played;
+    Play(names, &played);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(played.problems.empty()) << ::testing::PrintToString(played.problems) << client_.Log();
+    // Nothing the server sent ran as script, and the client still plays.
+    EXPECT_EQ(Query("sentinel == nil and 1 or 0"), 1);
+    EXPECT_EQ(Query("IsSystemMenuEnable() and 1 or 0"), 1);
+    // Every scenario line was understood and every "expect" met; only the
+    // rows too large for a frame fail to go out.
+    std::set<std::string> unsendable;  // message ids
+    for (const Row& r : InScopeRows())
+        if (r.marker == "unsendable") unsendable.insert(r.key.substr(0, r.key.find(' ')));
+    for (const std::string& f : server_.List("failures")) {
+        const size_t cut = f.find(": send failed");
+        const auto step = cut == std::string::npos ? played.stepKeys.end() : played.stepKeys.find(f.substr(0, cut));
+        EXPECT_TRUE(step != played.stepKeys.end() && unsendable.count(step->second.substr(0, step->second.find(' ')))) << f;
+    }
+    // Every picture the scenarios made the client load is in the demo content.
+    // So is every sound effect and tune they made it play.
+    std::vector<std::string> missing;
+    std::istringstream log(client_.Log());
+    for (std::string line; std::getline(log, line);)
+        if (line.find("cannot open the file") != std::string::npos || line.find("can not load") != std::string::npos)
+            missing.push_back(line);
+    EXPECT_TRUE(missing.empty()) << "files the client could not open: " << ::testing::PrintToString(missing);
+
+    const std::vector<std::string> sent = server_.List("sent");
+    std::ostringstream lines;
+    for (size_t i = std::min(sentBefore, sent.size()); i < sent.size(); ++i) lines << "sent " << sent[i] << "\n";
+    for (const std::string& key : played.checked) lines << "checked " << key << "\n";
+    fs::create_directories(record.parent_path(), ec);
+    yxtest::WriteFile(record, lines.str());
+}
+
+// A suite a group, so CTest runs them side by side.
+// (While YX_SCENARIOS chooses scenarios, WorldChosen plays them instead.)
+#define YX_WORLD_GROUP(n)                                                              \
+    class WorldGroup##n : public WorldScenarios {                                      \
+    protected:                                                                         \
+        bool Plays() const override { return ChosenScenarios().empty(); }              \
+    };                                                                                 \
+    TEST_F(WorldGroup##n, PlaysItsScenariosWithWhatThePlayerSees) {                    \
+        if (Plays()) PlayGroup(kGroups[n - 1], GroupRecord(n - 1));                    \
+    }
+YX_WORLD_GROUP(1)
+YX_WORLD_GROUP(2)
+YX_WORLD_GROUP(3)
+YX_WORLD_GROUP(4)
+YX_WORLD_GROUP(5)
+YX_WORLD_GROUP(6)
+#undef YX_WORLD_GROUP
+
+TEST(WorldGroups, AreOneSuiteEachAndPlayEveryScenarioOnce) {
+    // A scenario file no group plays, or one played twice, would slip past
+    // the in-scope check below or change what a group starts from.
+    std::set<std::string> files, played;
+    for (const auto& entry : fs::directory_iterator(ScenarioDir()))
+        if (entry.path().extension() == ".scn") files.insert(entry.path().stem().string());
+    for (const std::vector<const char*>& group : kGroups)
+        for (const char* name : group) {
+            EXPECT_TRUE(files.count(name)) << name << ".scn is missing";
+            EXPECT_TRUE(played.insert(name).second) << name << " is in two groups";
+        }
+    // The suites above are the groups, one each.
+    EXPECT_EQ(kGroups.size(), 6u);
+}
+
+// A group whose step's check never holds, or whose "expect" the client never
+// meets, fails its case: the group's failures are never taken for a pass or a
+// skip. (Its scenario is written here, into the game folder the server reads.)
+class WorldGroupThatFails : public WorldScenarios {};
+TEST_F(WorldGroupThatFails, AFailedCheckOrAnUnmetExpectFailsTheGroup) {
+    playDir_ = client_.folder() / "scenarios";
+    const struct {
+        const char* name;
+        const char* text;
+    } cases[] = {
+        {"failing-check",
+         "send 2 actorId=20001 mapId=1 mapName=东门镇 mapFile=qw0001 x=1280 y=960 mapFlag=1 mapChangeOnly=1\n"
+         "check query \"GetMapID() == 99\"\nmark failing-check-done\n"},
+        {"failing-expect",
+         "send 2 actorId=20001 mapId=1 mapName=东门镇 mapFile=qw0001 x=1280 y=960 mapFlag=1 mapChangeOnly=1\n"
+         "check query \"GetMapID() == 1\"\nexpect 90 sub=4 within 500\nmark failing-expect-done\n"},
+    };
+    EnterTown(nullptr);
+    ASSERT_FALSE(HasFatalFailure());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        yxtest::WriteFile(playDir_ / (std::string(c.name) + ".scn"), c.text);
+        const fs::path record = client_.folder() / (std::string(c.name) + ".txt");
+        ::testing::TestPartResultArray failures;
+        {
+            ::testing::ScopedFakeTestPartResultReporter catcher(::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD,
+                                                                &failures);
+            PlayAndRecord({c.name}, record);
+        }
+        int failed = 0;
+        for (int i = 0; i < failures.size(); ++i) failed += failures.GetTestPartResult(i).failed() ? 1 : 0;
+        EXPECT_GT(failed, 0) << "the group passed";
+    }
+}
+
+// YX_SCENARIOS=<name>[,<name>...] plays only those scenarios, in one client
+// (while working on them): their checks and expectations, not the in-scope
+// list. With YX_SCENARIO_PROBE=<file> as well it probes every scenario.
+class WorldChosen : public WorldScenarios {
+protected:
+    bool Plays() const override { return !ChosenScenarios().empty(); }
+};
+TEST_F(WorldChosen, PlaysTheScenariosYxScenariosNames) {
+    if (!Plays()) return;
+    EnterTown("character-page");
+    ASSERT_FALSE(HasFatalFailure());
     if (const char* probe = std::getenv("YX_SCENARIO_PROBE")) {
         Probe(probe);
         return;
     }
     Played played;
-    // YX_SCENARIOS=<name>[,<name>...] plays only those (while working on
-    // them): their checks and expectations, not the in-scope list.
-    if (const char* only = std::getenv("YX_SCENARIOS")) {
-        std::vector<std::string> names;
-        std::istringstream in(only);
-        for (std::string n; std::getline(in, n, ',');) names.push_back(n);
-        std::vector<const char*> ptrs;
-        for (const std::string& n : names) ptrs.push_back(n.c_str());
-        Play(ptrs, &played);
-        ASSERT_FALSE(HasFatalFailure());
-        EXPECT_TRUE(played.problems.empty()) << ::testing::PrintToString(played.problems) << client_.Log();
-        EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"))
-                                                      << client_.Log();
-        return;
-    }
-    Play(std::vector<const char*>(std::begin(kScenarios), std::end(kScenarios)), &played);
+    const std::vector<std::string> chosen = ChosenScenarios();
+    std::vector<const char*> ptrs;
+    for (const std::string& n : chosen) ptrs.push_back(n.c_str());
+    Play(ptrs, &played);
     ASSERT_FALSE(HasFatalFailure());
-    const std::vector<std::string>& problems = played.problems;
-    const std::set<std::string>& checked = played.checked;
-    const std::map<std::string, std::string>& stepKeys = played.stepKeys;
-    EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems) << client_.Log();
-    // Nothing the server sent ran as script, and the client still plays.
-    EXPECT_EQ(Query("sentinel == nil and 1 or 0"), 1);
-    EXPECT_EQ(Query("IsSystemMenuEnable() and 1 or 0"), 1);
+    EXPECT_TRUE(played.problems.empty()) << ::testing::PrintToString(played.problems) << client_.Log();
+    EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures")) << client_.Log();
+}
 
+// The rows the groups sent, together, are exactly the in-scope list, and each
+// row but the unobserved ones is sent by a step whose checks held. CTest runs
+// the groups first (they set up this case's fixture); a group whose record is
+// missing did not play to its end.
+TEST(WorldInScope, EveryRowIsPlayedWithWhatThePlayerSees) {
+    if (!ChosenScenarios().empty()) return;  // only some scenarios were played
+    std::set<std::string> reached, checked;
+    for (size_t g = 0; g < kGroups.size(); ++g) {
+        ASSERT_TRUE(fs::exists(GroupRecord(g))) << "group " << g + 1 << " did not play to its end (" << GroupRecord(g) << ")";
+        std::istringstream in(yxtest::ReadFile(GroupRecord(g)));
+        for (std::string line; std::getline(in, line);) {
+            const size_t cut = line.find(' ');
+            if (line.compare(0, cut, "sent") == 0) reached.insert(line.substr(cut + 1));
+            else if (line.compare(0, cut, "checked") == 0) checked.insert(line.substr(cut + 1));
+        }
+    }
     const std::vector<Row> rows = InScopeRows();
     ASSERT_FALSE(rows.empty()) << "in-scope.txt is missing";
     std::map<std::string, std::string> marker;
-    std::set<std::string> unsendable;  // message ids
-    for (const Row& r : rows) {
-        marker[r.key] = r.marker;
-        if (r.marker == "unsendable") unsendable.insert(r.key.substr(0, r.key.find(' ')));
-    }
-    // Every scenario line was understood and every "expect" met; only the
-    // rows too large for a frame fail to go out.
-    for (const std::string& f : server_.List("failures")) {
-        const size_t cut = f.find(": send failed");
-        const auto step = cut == std::string::npos ? stepKeys.end() : stepKeys.find(f.substr(0, cut));
-        EXPECT_TRUE(step != stepKeys.end() && unsendable.count(step->second.substr(0, step->second.find(' ')))) << f;
-    }
-    // The rows reached are exactly the in-scope list, and each row but the
-    // unobserved ones is sent by a step whose checks held.
-    const std::vector<std::string> sent = server_.List("sent");
-    const std::set<std::string> reached(sent.begin() + static_cast<std::ptrdiff_t>(std::min(sentBefore, sent.size())), sent.end());
+    for (const Row& r : rows) marker[r.key] = r.marker;
     std::vector<std::string> unreached, unlisted, unchecked, stale;
     for (const Row& r : rows) {
         if (r.marker != "unsendable" && !reached.count(r.key)) unreached.push_back(r.key);
@@ -803,17 +948,6 @@ TEST_F(WorldScenarios, EveryInScopeRowIsPlayedWithWhatThePlayerSees) {
     EXPECT_TRUE(unlisted.empty()) << "rows sent that the in-scope list lacks: " << ::testing::PrintToString(unlisted);
     EXPECT_TRUE(unchecked.empty()) << "rows no step with a check sends: " << ::testing::PrintToString(unchecked);
     EXPECT_TRUE(stale.empty()) << "rows checked now, still marked: " << ::testing::PrintToString(stale);
-
-    // Every picture the scenarios made the client load is in the demo content.
-    // So is every sound effect and tune they made it play.
-    std::vector<std::string> missing;
-    std::istringstream log(client_.Log());
-    for (std::string line; std::getline(log, line);)
-        if (line.find("cannot open the file") != std::string::npos || line.find("can not load") != std::string::npos)
-            missing.push_back(line);
-    EXPECT_TRUE(missing.empty()) << "files the client could not open: " << ::testing::PrintToString(missing);
-
-    EXPECT_EQ(0, client_.Close()) << client_.Log();
 }
 
 // The client drawing through the OpenGL and the Direct3D-shaped libraries
@@ -1034,13 +1168,36 @@ TEST_F(MergedWorldPage, TheOldCharactersAreListedFetchedAndRenamed) {
     EXPECT_EQ(0, client_.Close()) << client_.Log();
 }
 
-// The account owes and the player chooses to go back to the character page
-// (scenario owe-leave): the client logs out of the world with the flag that
-// keeps the character page, and the page shows. (Leaving the world, this
-// runs apart from the scenarios that share one.)
+// The create panel's face: the player steps the hair and the head, sees the
+// face they make, and the request carries both (scenario create-face, a
+// client of its own: out of the world the client leaves after two minutes,
+// which the old characters' steps already use much of on a loaded machine).
+class NewCharacterPage : public WorldScenarios {};
+
+TEST_F(NewCharacterPage, TheCreatePanelSendsTheHairAndTheHeadChosen) {
+    ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 4001 se7 wait 'CmdLogin OK'")) << client_.Log();
+    Click("left 414 251");
+    Click("left 256 315");
+    Click("left 648 315");
+    ASSERT_TRUE(Drive("connect wait 'Login Succeeded'")) << client_.Log();
+    Played played;
+    Play({"create-face"}, &played);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(played.problems.empty()) << ::testing::PrintToString(played.problems) << client_.Log();
+    EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
+    EXPECT_EQ(0, client_.Close()) << client_.Log();
+}
+
+// The account owes and the player pays (scenario owe-leave): a way of
+// paying opens its page and stays, 充值 opens the account's pay page and the
+// client logs out of the world with the flag that keeps the character page,
+// and the page shows. The run is headless for the desktop's browser: pay
+// pages are logged, not opened. (Leaving the world, this runs apart from the
+// scenarios that share one.)
 class OweLeaveWorld : public ConsoleRestart {
 protected:
     std::string Screen() const override { return "1920x1080x24"; }
+    std::string ExtraEnv() const override { return "YX_HEADLESS=1 "; }
 };
 
 TEST_F(OweLeaveWorld, TheArrearsChoiceToLeaveGoesBackToTheCharacterPage) {

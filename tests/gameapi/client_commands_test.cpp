@@ -140,7 +140,10 @@ TEST_F(ClientCommandsTest, SmallQueries) {
     EXPECT_EQ(Call("IsFreeGame()"), "false");
     EXPECT_EQ(Call("GetBookDesc(1)"), "");
     EXPECT_EQ(Call("IsMapDiagramVis()"), "false");  // no map
+    EXPECT_FALSE(data->mapDiagramOn()) << "the picture starts hidden";
     Run("ToggleMapDiagram()");
+    EXPECT_TRUE(data->mapDiagramOn());
+    Run("ToggleMapDiagram(false)");
     EXPECT_FALSE(data->mapDiagramOn());
     Run("ToggleMapDiagram(1)");
     EXPECT_TRUE(data->mapDiagramOn());

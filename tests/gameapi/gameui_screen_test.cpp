@@ -219,7 +219,8 @@ TEST_F(BuiltGameUiTest, TextRowsAndTheTargetPanel) {
     EXPECT_EQ(Text("UI.gameui.target.name"), "我");
     EXPECT_EQ(Text("UI.gameui.target.info"), "生命 80%    等级 12");
     EXPECT_EQ(Fired(1314, GameEventArgs::Actor(2)), "81(1,老王,老王,0,0,1,2,1,0)");
-    EXPECT_EQ(Text("UI.gameui.target.info"), "生命 0%    等级 0");
+    // A townsperson comes with no life or level: the panel names his kind.
+    EXPECT_EQ(Text("UI.gameui.target.info"), "NPC");
     EXPECT_EQ(Fired(1314, GameEventArgs::Actor(99)), "81(0,,,0,0,0,0,0,0)");
     EXPECT_FALSE(Visible("UI.gameui.target"));
     g_screenPlayer = nullptr;
@@ -570,7 +571,7 @@ TEST_F(BuiltGameUiTest, AnItemPutDownOnAnExchangeCellNamesThatCell) {
     click(280 + 16 + 5 * 38 + 18, 220 + 110 + 18);
     Run("Win_ShowWidget('UI.gameui.storage', false) Win_ShowWidget('UI.gameui.shop', true)");
     click(646, 450);
-    click(540 + 6 + 18, 80 + 238 + 18);  // the basket's first cell
+    click(540 + 6 + 18, 80 + 268 + 18);  // the basket's first cell
     Run("Win_ShowWidget('UI.gameui.shop', false) Win_ShowWidget('UI.gameui.trade', true)");
     click(646 + 38, 450);
     click(280 + 16 + 18, 80 + 148 + 18);  // the own offer's first cell

@@ -6,11 +6,15 @@
 // refusing addresses are sockets bound and never listening.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/account_data.h"
 #include "gameapi/game_api.h"
+#include "net/proto/net_link.h"
+#include "net/proto/socket_url.h"
 #include "platform/net_socket.h"
 #include "tests/net/net_fixture.h"
 #include "ui/script/script_host.h"
@@ -165,6 +169,74 @@ TEST_F(DirectoryRetryTest, OneRoundThenTheListOrBox102) {
         EXPECT_EQ(GetGameState(), kStateConnectionLost);
         EXPECT_EQ(Requests().size(), requests);
     }
+}
+
+// A second cluster chosen while the first one's directory has not answered
+// yet: the new attempt lets the first connection go, so the first
+// directory's late list never becomes the second cluster's. The first
+// directory is a peer of the case's own that answers when told; the second
+// cluster's name is looked up slowly, so the late list comes while its
+// connect still waits.
+std::atomic<bool> g_lookupHeld{false};
+bool HeldLookup(const std::string&, uint32_t* address) {
+    while (g_lookupHeld.load()) platform::SleepMs(5);
+    *address = platform::LoopbackAddress();
+    return true;
+}
+
+TEST_F(DirectoryRetryTest, AListThatAnswersAnEarlierClusterIsNotTheChosenOnes) {
+    const platform::SocketHandle listener = vnet_listen("tcp://127.0.0.1:0?reuse=1", 1);
+    ASSERT_GE(listener, 0);
+    std::atomic<bool> asked{false}, answer{false}, answered{false};
+    std::thread late([&] {
+        NetLinkPtr link;
+        if (vnet_accept(&link, listener, nullptr, 10000) < 0) return;
+        std::vector<uint8_t> in(kReceiveAreaSize);
+        for (int i = 0; i < 200 && !asked; ++i) {
+            const int r = RecvClientMessagePlain(link.get(), in.data(), static_cast<int>(in.size()), 50, false);
+            if (r < 0) return;
+            if (r > 0 && MessageHeader::ReadHost(in.data()).id == 240) asked = true;
+        }
+        while (!answer) platform::SleepMs(5);
+        // One world of its own name: "甲".
+        std::vector<uint8_t> list(static_cast<size_t>(ServerMessageMeta(240).RecordSize()), 0);
+        list[1] = 1;
+        list[1 + 17] = 9;
+        std::memcpy(list.data() + 1 + 17 + 1, "\xBC\xD7", 2);
+        link->codecVersion = kClientProtocolVersion;
+        // Sent or refused by a closed end: either way the list has left.
+        SendServerMessagePlain(link.get(), 240, list.data(), static_cast<int>(list.size()), 2000, 0, 0);
+        answered = true;
+        platform::SleepMs(1500);
+    });
+    data.reset();
+    const std::string early = "tcp://127.0.0.1:" + std::to_string(platform::LocalPort(listener));
+    const std::string slow = "tcp://slow.directory:" + std::to_string(server->ports().dir);
+    yxtest::WriteFile(dir_ / "svaddr.txt",
+                      "diraddr = { { name = 'a', addr = { '" + early + "' } }, { name = 'b', addr = { '" + slow + "' } } }\n");
+    MakeGame();
+    data->accountData()->StoreServerList(std::vector<uint8_t>(kServerListSize, 0).data());
+    SetGameState(kStateLoginPage);
+    ASSERT_EQ(host.DoString("SelectCluster(0) ConnectDirServer()"), ScriptHost::kOk);
+    ASSERT_TRUE(RunUntil([&] { return asked.load() && GetGameState() == kStateZoneSelect; })) << Log();
+
+    g_lookupHeld = true;
+    SetHostLookup(HeldLookup);
+    ASSERT_EQ(host.DoString("SelectCluster(1) ConnectDirServer()"), ScriptHost::kOk);
+    answer = true;
+    ASSERT_TRUE(RunUntil([&] { return answered.load(); })) << Log();
+    // Frames enough for the late list to arrive and be handled, were it read.
+    RunUntil([] { return false; }, 1000);
+    EXPECT_EQ(GetServerDirectory()->GetClusterIndex(), 1);
+    EXPECT_EQ(GetServerDirectory()->GetWorldCount(), 0) << "the first cluster's list landed in the second";
+
+    // The second cluster's own directory answers once its name is found.
+    g_lookupHeld = false;
+    ASSERT_TRUE(RunUntil([] { return GetServerDirectory()->GetWorldCount() > 0; })) << Log();
+    EXPECT_NE(GetServerDirectory()->GetWorld(0).name(), std::string("\xBC\xD7"));
+    SetHostLookup(nullptr);
+    late.join();
+    platform::CloseSocket(listener);
 }
 
 }  // namespace

@@ -62,22 +62,60 @@ TEST_F(SecuLockRoadTest, EnteringWaitsForTheRightPassword) {
     ASSERT_TRUE(RunUntil([&] { return Fired(kUiSecuPassword); })) << Log();
     for (int i = 0; i < kSecuKeyCount; ++i) ASSERT_NE(GetSecuKeyImage(i), 0) << i;
     EXPECT_TRUE(mapEntries.empty());
-    // A wrong password: refused, still held.
-    CmdSecuVerifyGate("abc124");
+    // The key map named no held request, so the box it opened asks as for
+    // the server's own question (kind 1): the password comes as 23. The
+    // right password as 24 is refused by the server, as is a wrong one.
+    CmdSecuVerifyGate("abc123");
+    ASSERT_TRUE(RunUntil([&] { return SecuLock().promptByGate == 0; })) << Log();
+    EXPECT_FALSE(IsSecuUnlocked());
+    SecuLock().promptByGate = 1;
+    CmdSecuVerifyLock("abc124");
     ASSERT_TRUE(RunUntil([&] { return SecuLock().promptByGate == 0; })) << Log();
     EXPECT_FALSE(IsSecuUnlocked());
     EXPECT_EQ(SecuLock().pendingType, kSecuParkedEnter);
     EXPECT_TRUE(mapEntries.empty());
     // The right one: the held request leaves and the map is entered.
     SecuLock().promptByGate = 1;
-    CmdSecuVerifyGate("abc123");
+    CmdSecuVerifyLock("abc123");
     ASSERT_TRUE(RunUntil([&] { return !mapEntries.empty(); })) << Log();
     EXPECT_TRUE(IsSecuUnlocked());
     EXPECT_EQ(GetServerClock().synced, 1);
     const auto echo = server->Echo();
-    int enters = 0;
-    for (const std::string& line : echo) enters += line.rfind("[CltCharName]", 0) == 0 ? 1 : 0;
+    int enters = 0, refused = 0;
+    for (const std::string& line : echo) {
+        enters += line.rfind("[CltCharName]", 0) == 0 ? 1 : 0;
+        refused += line.rfind("[SecuRefused]: a password as 24 where 23 was asked", 0) == 0 ? 1 : 0;
+    }
     EXPECT_EQ(enters, 1);  // held once, sent once
+    EXPECT_EQ(refused, 1) << ::testing::PrintToString(echo);
+}
+
+// The set-up, change and level requests count only with the session of the
+// last key map: one with an older session is refused.
+TEST_F(SecuLockRoadTest, LockRequestsCarryTheLastKeyMapsSession) {
+    ASSERT_NO_FATAL_FAILURE(LogInToCharacterList("4002"));
+    CmdSelectChar(0);
+    ASSERT_TRUE(RunUntil([&] { return Fired(kUiSecuPassword); })) << Log();
+    const int32_t first = SecuLock().sessionId;
+    ASSERT_NE(first, 0);
+    CmdSecuSetLevel(1);  // no session: never refused
+    RequestSecuKeyMap();
+    ASSERT_TRUE(RunUntil([&] { return SecuLock().sessionId != first; })) << Log();
+    SecuLock().sessionId = first;
+    CmdSecuResetLock("abc123", "xyz789", "xyz789");
+    SecuLock().sessionId = first + 7;
+    CmdSecuResetLock("abc123", "xyz789", "xyz789");
+    ASSERT_TRUE(RunUntil([&] {
+        int n = 0;
+        for (const std::string& line : server->Echo()) n += line.rfind("[CltSecu]", 0) == 0 && line.find("sub=0x16 ") != std::string::npos;
+        return n == 2;
+    })) << Log();
+    int refused = 0;
+    for (const std::string& line : server->Echo())
+        refused += line.rfind("[SecuRefused]: request 22 with session " + std::to_string(first) + ",", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(refused, 1) << ::testing::PrintToString(server->Echo());
+    for (const std::string& line : server->Echo())
+        EXPECT_EQ(line.find("session " + std::to_string(first + 7) + ","), std::string::npos) << line;
 }
 
 }  // namespace

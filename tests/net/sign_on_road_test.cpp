@@ -112,6 +112,12 @@ TEST_F(SignOnRoadTest, RightPasswordReachesTheCharacterList) {
     ASSERT_EQ(GetCharCount(), 1);
     EXPECT_STREQ(GetCharListEntry(0)->name, "远客");
     EXPECT_NE(Log().find("Load SSODLL succeeded"), std::string::npos);
+    // The zone log-in carried the sign-on's ticket (the server refuses one
+    // without it), and the log-in's end handed the account back to the
+    // sign-on layer.
+    EXPECT_TRUE(server->Failures().empty()) << ::testing::PrintToString(server->Failures());
+    EXPECT_TRUE(RunUntil([&] { return Log().find("sign-on: account 20001 handed back") != std::string::npos; })) << Log();
+    EXPECT_EQ(display.net->signOn()->session().GetClientUin(), "20001");
     // The second-password flag comes from the component's account object,
     // whose verifier names none; a flag the session holds is what the
     // script sees.
@@ -198,7 +204,8 @@ TEST_F(SignOnRoadTest, TypedCodeGoesOnToTheCharacterList) {
     ASSERT_TRUE(StartLoginThread("20002", digest, 0));
     // Event 10: the picture becomes a surface of the log-in page.
     ASSERT_TRUE(RunUntil([] { return GetVerifyImage().surface != 0; })) << Log();
-    EXPECT_EQ(GetVerifyImage().width, 16);
+    EXPECT_EQ(GetVerifyImage().width, 80);
+    EXPECT_EQ(GetVerifyImage().height, 28);
     const int surface = GetVerifyImage().surface;
     EXPECT_EQ(display.display.surfaces.count(surface), 1u);
     ReleaseVerifyImage();

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Draw the pictures of the game-drawn widgets with ImageMagick and pack them
 with yxgsa: the dialog heads by figure and hair (res/head/DThedFH_VV.gsa, both
-variants), the pet pictures and icons (the default ones and the demo's wolf
+variants), the race portraits and name plates of the new-character panel, the pet pictures and icons (the default ones and the demo's wolf
 body, avatar 7), the radio's equalizer bar, the head's three bars, and the
-arena map's sketch and small picture (map 118). Everything is drawn from shapes (no fonts), so the
+arena map's sketch and small picture (map 118), and the demo town's sketch
+(map 1, what the settings' 地图 shows over the town). Everything is drawn from shapes (no fonts), so the
 pictures are the same on every machine.
 
 usage: widget_pictures.py YXGSA CONVERT WORK_DIR GAME_DIR
@@ -95,15 +96,63 @@ def main():
     for name, colour in (("hp", "#961e1e"), ("mp", "#1e3ca0"), ("exp", "#96821e")):
         p.pack("res/uires/bars/%s.gsa" % name, [p.png(170, 10, [draw(colour, colour, "rectangle 0,0 169,9")])])
 
+    # The race portraits of the new-character panel (res/head/picR_G.gsa, race
+    # 1..5 by gender 0..1, 200 x 340) and their name plates (res/head/nameR.gsa,
+    # 200 x 48, each with its race's emblem): a standing figure in the race's
+    # cloth, long hair and a skirt for gender 1.
+    cloths = ["#a04030", "#3060b0", "#404048", "#40a060", "#7040a0"]
+    for r, cloth in enumerate(cloths):
+        for g in (0, 1):
+            hair = HAIRS[r + 1] if g else HAIRS[0]
+            figure = [
+                draw("#10182860", "#c0a060", "roundrectangle 0,0 199,339 10,10"),
+                draw(cloth, "#202020", "polygon 70,110 130,110 %s" % ("156,300 44,300" if g else "140,230 60,230")),
+                draw("#303030", "#101010", "rectangle 78,230 96,318" if not g else "rectangle 82,300 96,322"),
+                draw("#303030", "#101010", "rectangle 104,230 122,318" if not g else "rectangle 104,300 118,322"),
+                draw(cloth, "#202020", "polygon 70,112 44,200 56,204 80,140"),
+                draw(cloth, "#202020", "polygon 130,112 156,200 144,204 120,140"),
+                draw(SKINS[r], "#402010", "rectangle 92,92 108,112"),
+                draw(SKINS[r], "#402010", "ellipse 100,66 24,30 0,360"),
+                draw(hair, "none", "ellipse 100,48 27,16 180,360"),
+            ]
+            if g:
+                figure += [draw(hair, "none", "rectangle 73,46 81,120"), draw(hair, "none", "rectangle 119,46 127,120")]
+            figure += [draw("#202020", "#202020", "circle 91,68 91,70"), draw("#202020", "#202020", "circle 109,68 109,70")]
+            p.pack("res/head/pic%d_%d.gsa" % (r + 1, g), [p.png(200, 340, figure)])
+    emblems = [
+        [draw("#e0e0e0", "#404040", "polygon 60,40 66,40 66,14 63,6 60,14"), draw("#c0a040", "#404040", "rectangle 54,30 72,33")],
+        [draw("#e0e0e0", "#404040", "polygon 48,40 52,42 74,10 70,8"), draw("#e0e0e0", "#404040", "polygon 78,40 74,42 52,10 56,8")],
+        [draw("#b0b0c0", "#404040", "polygon 60,40 66,40 66,22 63,16 60,22")],
+        [draw("#60c080", "#204030", "ellipse 63,30 11,10 0,360"), draw("#60c080", "#204030", "rectangle 59,10 67,22")],
+        [draw("#f0d040", "#806020", "polygon 63,6 68,20 82,20 71,29 75,42 63,34 51,42 55,29 44,20 58,20")],
+    ]
+    for r, cloth in enumerate(cloths):
+        plate = [draw("#182030", "#c0a060", "roundrectangle 0,0 199,47 8,8"),
+                 draw(cloth, "#c0a060", "roundrectangle 40,4 86,43 6,6")] + emblems[r]
+        plate += [draw(cloth, "none", "rectangle %d,20 %d,27" % (96 + i * 18, 108 + i * 18)) for i in range(r + 1)]
+        p.pack("res/head/name%d.gsa" % (r + 1), [p.png(200, 48, plate)])
+
     # The arena map 118: its sketch (the map widget of a map number) and its
-    # small picture (the arena's map widget): a ring of sand in a walled yard.
-    def arena(w, h):
+    # small picture (the arena room's map widget): a ring of sand in a walled
+    # yard; the arena map 119's small picture is a ring of stone.
+    def arena(w, h, ring="#c8b078"):
         return p.png(w, h, [draw("#405030", "#a09060", "rectangle 0,0 %d,%d" % (w - 1, h - 1)),
-                            draw("#c8b078", "#806840", "ellipse %d,%d %d,%d 0,360" % (w // 2, h // 2, w * 3 // 8, h * 3 // 8)),
+                            draw(ring, "#806840", "ellipse %d,%d %d,%d 0,360" % (w // 2, h // 2, w * 3 // 8, h * 3 // 8)),
                             draw("#806040", "#403020", "rectangle %d,%d %d,%d" % (w // 2 - 4, 0, w // 2 + 4, h // 8)),
                             draw("#806040", "#403020", "rectangle %d,%d %d,%d" % (w // 2 - 4, h - 1 - h // 8, w // 2 + 4, h - 1))])
     p.pack("res/sketchmap/qw0118.gsa", [arena(160, 120)])
-    p.pack("res/minimap/pw0118.gsa", [arena(96, 72)])
+    p.pack("res/minimap/pw0118.gsa", [arena(64, 42)])
+    p.pack("res/minimap/pw0119.gsa", [arena(64, 42, "#a0a0a8")])
+
+    # The demo town (map 1): a field with the two crossing roads, the houses
+    # in the four quarters and the pond in the south-east.
+    town = [draw("#5a7a3a", "#e0d0a0", "rectangle 0,0 479,359"),
+            draw("#c8b078", "#c8b078", "rectangle 0,164 479,195"),
+            draw("#c8b078", "#c8b078", "rectangle 224,0 255,359")]
+    for x, y in ((40, 40), (120, 60), (300, 50), (380, 90), (60, 250), (140, 280), (290, 240)):
+        town.append(draw("#a04030", "#402010", "rectangle %d,%d %d,%d" % (x, y, x + 48, y + 36)))
+    town.append(draw("#3060a0", "#203050", "ellipse 400,290 50,34 0,360"))
+    p.pack("res/sketchmap/qw0001.gsa", [p.png(480, 360, town)])
     p.finish()
     return 0
 

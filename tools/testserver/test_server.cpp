@@ -90,7 +90,7 @@ struct TestServer::Conn {
     int server = 1;
     uint32_t account = 0;
     std::string roleName;
-    int32_t secuSession = 0;
+    SecuExchange secu;
     // The script's state on this connection (its zone thread only).
     bool stalled = false, closed = false;
     bool entered = false;  // the character's map entry (message 2) has gone out
@@ -1481,6 +1481,20 @@ void TestServer::ServeZone(std::stop_token st, NetLinkPtr owned, int server) {
         while (!st.stop_requested() && RecvClientFramePlain(link, in.data(), static_cast<int>(in.size()), kSlice, false) >= 0) {
         }
     };
+    // An account outside the test range has signed on: its zone log-in
+    // carries the sign-on's ticket, the key the verifier gave it. Without it
+    // the log-in is refused as the zone refuses a bad ticket.
+    if (h.id == 0 && (h.seconds < 4000 || h.seconds > 8000)) {
+        if (body.ticketLength != 16 || std::memcmp(body.ticket, key, 16) != 0) {
+            NoteFailure("zone log-in of account " + std::to_string(h.seconds) + " without its sign-on ticket (" +
+                        std::to_string(body.ticketLength) + " bytes)");
+            std::vector<uint8_t> res(static_cast<size_t>(RecordSize(0)), 0);
+            res[0] = 2;
+            SendTo(*conn, 0, res);
+            waitForClose();
+            return;
+        }
+    }
     const std::shared_ptr<const Scenario> sc = CurrentScenario();
     if (sc->silent) {
         waitForClose();
@@ -1565,7 +1579,7 @@ void TestServer::ServeZone(std::stop_token st, NetLinkPtr owned, int server) {
         }
         switch (m.id) {
         case 52: {
-            const std::vector<uint8_t> answer = SecuAnswer(h.seconds, rec, length, &conn->secuSession);
+            const std::vector<uint8_t> answer = SecuAnswer(h.seconds, rec, length, &conn->secu);
             if (!answer.empty()) SendTo(*conn, 53, answer);
             break;
         }
@@ -1730,20 +1744,35 @@ bool ReadExact(const std::stop_token& st, platform::SocketHandle s, uint8_t* out
     return got == n;
 }
 
-// The picture a "verify-code" account must read: a small BMP drawn here.
+// The picture a "verify-code" account must read: an 80 x 28 BMP of 16
+// colours drawn here (the verifier's reply holds at most 2 KB), four dark
+// glyph-like blocks on a pale ground with a slanted line across.
 std::vector<uint8_t> CodePicture() {
-    const int w = 8, h = 4, row = w * 3, size = 54 + row * h;
+    const int w = 80, h = 28, row = w / 2, colours = 16, offset = 54 + colours * 4, size = offset + row * h;
     std::vector<uint8_t> b(static_cast<size_t>(size), 0);
     b[0] = 'B';
     b[1] = 'M';
     Put32(b.data() + 2, static_cast<uint32_t>(size));
-    Put32(b.data() + 10, 54);
+    Put32(b.data() + 10, static_cast<uint32_t>(offset));
     Put32(b.data() + 14, 40);
     Put32(b.data() + 18, w);
     Put32(b.data() + 22, h);
     Put16(b.data() + 26, 1);
-    Put16(b.data() + 28, 24);
-    for (int i = 0; i < row * h; ++i) b[static_cast<size_t>(54 + i)] = static_cast<uint8_t>(i * 37);
+    Put16(b.data() + 28, 4);
+    Put32(b.data() + 46, colours);
+    // Blue, green, red: the ground, the line, then one ink per block.
+    const uint8_t palette[6][3] = {{220, 230, 235}, {30, 40, 200}, {90, 30, 40}, {40, 90, 30}, {110, 40, 120}, {30, 60, 130}};
+    for (int i = 0; i < 6; ++i) std::memcpy(b.data() + 54 + i * 4, palette[i], 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int cell = x / 20, cx = x % 20;
+            // Each block's own holes, so no two blocks look alike.
+            const bool ink = cx >= 4 && cx < 16 && y >= 5 && y < 23 && ((cx + y * (cell + 1)) % 7) > 1;
+            const bool line = y == 3 + x / 4;
+            const int colour = ink ? 2 + cell : line ? 1 : 0;
+            uint8_t& px = b[static_cast<size_t>(offset + y * row + x / 2)];
+            px = static_cast<uint8_t>(x % 2 == 0 ? (px & 0x0F) | (colour << 4) : (px & 0xF0) | colour);
+        }
     return b;
 }
 
@@ -1810,8 +1839,7 @@ void TestServer::ServeVerifier(std::stop_token st, platform::SocketHandle s, boo
     }
     if (block.status == kSsoVerified && code.empty() && (sc->verifyCode || !wantCode.empty())) {
         block.status = kSsoNeedsCode;
-        std::lock_guard<std::mutex> lock(mutex_);
-        block.image = keyImages_.empty() ? CodePicture() : keyImages_[0];
+        block.image = CodePicture();
     } else if (block.status == kSsoVerified && !wantCode.empty() && code != wantCode) {
         block.status = kSsoWrongPassword;
     }

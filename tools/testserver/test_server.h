@@ -179,7 +179,15 @@ private:
     // two blocks out under the packet's key.
     void ServeVerifier(std::stop_token st, platform::SocketHandle s, bool second);
     // The property lock's requests (message 52) of a zone connection.
-    std::vector<uint8_t> SecuAnswer(uint32_t account, const uint8_t* record, int length, int32_t* session);
+    // A connection's lock exchange: the session its last key map gave, and
+    // whether that key map opened the box whose password comes as 23 (the
+    // server named no held request, so the client asks as for its own
+    // question).
+    struct SecuExchange {
+        int32_t session = 0;
+        bool ownQuestion = false;
+    };
+    std::vector<uint8_t> SecuAnswer(uint32_t account, const uint8_t* record, int length, SecuExchange* exchange);
     void WriteLockBytes(uint32_t account, uint8_t* loginResult) const;
     std::vector<uint8_t> WorldList() const;
     // The character list; its closing value is the server's time (the

@@ -215,6 +215,10 @@ GameMapMgr* GameData::gameMap() { return map_->map.get(); }
 PathFinder* GameData::mapGrid() { return map_->grid.get(); }
 RegionMap& GameData::regionMap() { return *map_->regions; }
 bool GameData::mapLoaded() const { return map_->Loaded(); }
+
+bool GameData::mapDiagramOn() const { return map_->mapPictureShown; }
+
+void GameData::SetMapDiagramOn(bool on) { map_->mapPictureShown = on; }
 int32_t GameData::mapWord() const { return map_->mapWord; }
 const char* GameData::mapIdText() const { return map_->mapId; }
 const char* GameData::mapName() const { return map_->mapName; }

@@ -85,6 +85,7 @@ struct GameMapState {
     uint32_t mapValue = 0;
     char mapId[kMapIdSize] = {};
     char mapName[kMapNameSize] = {};
+    // The one map-picture switch (the script's map diagram).
     bool mapPictureShown = false;
     int32_t pickedActorId = 0;
     uint8_t safeMode = 0;

@@ -122,16 +122,19 @@ bool CMainPlayer::IsRidingPet() const { return HasAvatarPart(kPartMount); }
 // Targets.
 
 void CMainPlayer::SetTarget(int32_t actorId) {
-    if (actorId == targetId_) return;
-    targetId_ = actorId;
     Actor* a = actorId && g_pActorMgr ? g_pActorMgr->FindActor(actorId) : nullptr;
+    SceneState& scene = GetScene();
+    // Unchanged only while the marker is still under that actor's figure: an
+    // actor sent again under the same id (a fallen monster back at full
+    // life) has a new figure, and the old one took its marker with it.
+    if (actorId == targetId_ && scene.selection == (a ? a->GetSprite() : nullptr)) return;
+    targetId_ = actorId;
     markerColor_ = 0;
     if (a && a->GetKind() == kActorMonster) {
         const char* owner = MonsterOwner(*a);
         markerColor_ = !owner[0] || std::strcmp(owner, name_) == 0 ? 1 : 2;
     }
     // The draw list puts the marker of that colour under the target's sprite.
-    SceneState& scene = GetScene();
     scene.selection = a ? a->GetSprite() : nullptr;
     scene.selectionMarker = markerColor_;
     DispatchGameEvent(1314, a ? GameEventArgs::Actor(static_cast<uint32_t>(a->GetId())) : GameEventArgs::NoActor());

@@ -435,7 +435,7 @@ TEST_F(GameUiControls, EachControlSendsItsModulesRequest) {
 }
 
 // The Taiji opener asks for the state from level 30 on; the window opens
-// on the answer.
+// on the answer. Below it the opener says why in the chat window.
 TEST_F(GameUiControls, TheTaijiOpenerAsksFromLevelThirty) {
     struct Case {
         int level;
@@ -448,7 +448,9 @@ TEST_F(GameUiControls, TheTaijiOpenerAsksFromLevelThirty) {
         ASSERT_TRUE(ClickOn("UI.gameui.taijibar.open"));
         if (!c.asks) {
             EXPECT_TRUE(sent_.empty()) << c.level;
-            EXPECT_EQ(Eval("tostring(Win_IsEnabled('UI.gameui.taijibar.open'))"), "false");
+            EXPECT_EQ(Eval("tostring(string.find(Win_GetText('UI.gameui.chat.lines', 405, "
+                           "Win_GetValue('UI.gameui.chat.lines', 32) - 1), '30级才能开启太极', 1, true) ~= nil)"),
+                      "true");
             continue;
         }
         ASSERT_EQ(sent_.size(), 1u) << c.level;
@@ -671,7 +673,7 @@ TEST_F(GameUiControls, ADialogClosesItselfByItsCancelButton) {
 }
 
 // The Taiji forge flips its buttons with its mode: 鉴定 alone for
-// identifying, 洗炼 and 替换 for washing; the flipped-in 替换 asks the server.
+// identifying, 洗炼 and 替换 for washing.
 TEST_F(GameUiControls, TheTaijiForgeFlipsItsButtonsWithItsMode) {
     HideAll();
     const WIDGET* mode = FindUiWidget("UI.gameui.taijiforge.mode");
@@ -685,12 +687,12 @@ TEST_F(GameUiControls, TheTaijiForgeFlipsItsButtonsWithItsMode) {
     EXPECT_FALSE(Visible("UI.gameui.taijiforge.mode.identify"));
     EXPECT_TRUE(Visible("UI.gameui.taijiforge.mode.wash"));
     ASSERT_TRUE(Visible("UI.gameui.taijiforge.mode.replace"));
+    // 替换 keeps a hole's new attribute: with no hole row chosen it asks
+    // nothing (the washing scenario chooses a hole and sends it).
     g_pItemMgr->GetContainer(49)->SetAt(0, 1010, kItemBag, 1);  // the piece in the forge
     sent_.clear();
     ASSERT_TRUE(ClickOn("UI.gameui.taijiforge.mode.replace"));
-    ASSERT_EQ(sent_.size(), 1u);
-    EXPECT_EQ(sent_[0].id, 90);
-    EXPECT_EQ(std::vector<uint8_t>(sent_[0].body.begin(), sent_[0].body.begin() + 2), (std::vector<uint8_t>{18, 3}));
+    EXPECT_TRUE(sent_.empty());
 }
 
 // The radio's equalizer switch steps between off and on: each click turns
@@ -850,7 +852,7 @@ TEST_F(GameUiControls, ThePlayerMenuStacksItsShownEntriesAndGoesOnAClickOutside)
     ASSERT_NE(low, nullptr);
     ASSERT_TRUE(Visible("UI.gameui.playermenu"));
     const Rect n = low->GetRect();
-    EXPECT_EQ(n.h, 28 + 7 * 26 + 28);
+    EXPECT_EQ(n.h, 28 + 8 * 26 + 28);
     EXPECT_EQ(n.y + n.h, screenH);
     EXPECT_EQ(FindUiWidget("UI.gameui.playermenu.close")->GetRect().y, n.y + n.h - 28);
     ASSERT_TRUE(ClickOn("UI.gameui.playermenu.close.button"));
@@ -862,9 +864,10 @@ TEST_F(GameUiControls, ThePlayerMenuStacksItsShownEntriesAndGoesOnAClickOutside)
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->GetKind(), kKindMenu);
     ASSERT_TRUE(Visible("UI.gameui.playermenu"));
-    // Ann is in no team: 邀请组队 first, then the entries of every menu type,
+    // Ann is in no team: 邀请组队 first, then the entries of every menu type
+    // (送花 among them),
     // then what can happen here.
-    const char* shown[] = {"invite", "follow", "deal", "view", "horse", "act", "single", "close"};
+    const char* shown[] = {"invite", "follow", "deal", "view", "flower", "horse", "act", "single", "close"};
     const Rect m = menu->GetRect();
     int y = m.y + 28;
     for (const char* entry : shown) {
@@ -875,7 +878,7 @@ TEST_F(GameUiControls, ThePlayerMenuStacksItsShownEntriesAndGoesOnAClickOutside)
     }
     for (const char* entry : {"join", "kick", "leader", "exitact"})
         EXPECT_FALSE(Visible(std::string("UI.gameui.playermenu.") + entry)) << entry;
-    EXPECT_EQ(m.h, 28 + 7 * 26 + 28);
+    EXPECT_EQ(m.h, 28 + 8 * 26 + 28);
     ClickAt(m.x + m.w + 40, m.y + 10);
     EXPECT_FALSE(Visible("UI.gameui.playermenu"));
 }
@@ -928,7 +931,7 @@ TEST_F(GameUiControls, ThePlayerMenuOffersRidingAndActionsOnlyWhereTheyCanHappen
             EXPECT_EQ(Eval("Win_GetText('UI.gameui.playermenu.act.button')"), "拥抱");
         }
         // What is shown is stacked: no gap where an entry is left out.
-        const int rows = 4 + c.horse + c.act + c.single;  // 邀请组队, 跟随, 交易, 查看装备 and those
+        const int rows = 5 + c.horse + c.act + c.single;  // 邀请组队, 跟随, 交易, 查看装备, 送花 and those
         EXPECT_EQ(FindUiWidget("UI.gameui.playermenu")->GetRect().h, 28 + rows * 26 + 28);
         Run("Win_ShowWidget('UI.gameui.playermenu', false)");
     }

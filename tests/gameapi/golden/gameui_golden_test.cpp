@@ -1316,6 +1316,10 @@ TEST_F(GameUiGolden, TheComposeListsWithTwoRecipes) {
     DispatchGameEvent(1242, 1, 0);
     ASSERT_EQ(EvalUiScript("(function() ComposeChoose(1, 1) return Win_IsVisible('UI.gameui.compose') and 1 or 0 end)()"), 1);
     DispatchGameEvent(1243, 1, 250);
+    // (the pointer off the recipe slots, so no tooltip covers the lists)
+    mouse_.x = 20;
+    mouse_.y = 580;
+    input_->SetMousePos(20, 580);
     Frames(3);
     Compare("gameui_exchange_compose");
 }
@@ -2631,8 +2635,8 @@ TEST_F(SocialPages, WeddingGuestsAreChosenAndRemovedOneByOne) {
 }
 
 // The land box's history text, whole: a war of two attackers that the lord
-// lost ends in its outcome lines; a past war's row stays inside the history
-// list (its picture).
+// lost ends in its outcome lines, which the box's bar brings into view (its
+// picture); a past war's row stays inside the history list (its picture).
 TEST_F(SocialPages, TheLandBoxShowsTheWholeHistoryAndTheRowsFitTheirList) {
     const char* oldTz = std::getenv("TZ");
     const std::string savedTz = oldTz ? oldTz : "";
@@ -2671,6 +2675,21 @@ TEST_F(SocialPages, TheLandBoxShowsTheWholeHistoryAndTheRowsFitTheirList) {
                                   "t = t .. (i > 0 and '|' or '') .. Win_GetText('UI.gameui.landwar.hist', 405, i) end return t end)()");
     EXPECT_EQ(lines, "2026年5月20日|东门镇领地战暴发| |领地领主家族|青龙, 族长青锋|领主联盟家族|青龙家族, 族长青锋|攻方联盟家族|"
                      "朱雀家族, 族长朱首|玄武家族, 族长玄首|参战人次: 40|死亡人次: 12| |领主联盟战败|朱雀家族成为东门镇城新领主");
+    // The box shows its first lines and a bar at its right edge; the bar's
+    // down arrow steps a line a click until the last line, the new lord,
+    // stands at the box's bottom with the counts and the outcome above it.
+    ASSERT_TRUE(Shown("landwar.hist.bar"));
+    EXPECT_TRUE(Is("Win_GetValue('UI.gameui.landwar.hist', 86) > 0"));
+    for (int i = 0; i < 10; ++i) Press("landwar.hist.bar.down");
+    EXPECT_TRUE(Is("Win_GetValue('UI.gameui.landwar.hist', 86) == 0"));
+    {
+        const WIDGET* hist = FindUiWidget("UI.gameui.landwar.hist");
+        ASSERT_NE(hist, nullptr);
+        const Rect r = hist->GetRect();
+        Image* shown = loader_.GrabScreenImage(r.x, r.y, r.w, r.h);
+        uitest::ExpectGolden(YX_TEST_GOLDEN_DIR, "gameui_land_history_end", shown, fs::path(yxtest::GameDir()).parent_path());
+        DestroyImage(&shown);
+    }
     // The rows of the history list, the second's land long: both within the
     // list. (The box is moved into this 800-wide screen.)
     Run("Win_ShowWidget('UI.gameui.landwar', false) LandHistOpen() Win_SetPos('UI.gameui.landhist', 20, 300)");
@@ -3223,9 +3242,9 @@ TEST_F(FamilyPages, TheFamilyAndMasterControlsSendTheirRequests) {
          }},
         {"a position taken back", [&] { leader(); MenuOn("紫烟"); }, {"fammenu.pos.button", "fampos.release"}, 45, 13,
          [](const PageSent& r) { EXPECT_EQ(r.Text(1), "紫烟"); }},
-        {"a position named", [&] { leader(); Run("FamilyPositionsOpen('')"); }, {"fampos.name=执事", "fampos.level=5", "fampos.define"}, 45, 11,
+        {"a position named", [&] { leader(); Run("FamilyPositionsOpen('')"); }, {"fampos.name=执事", "fampos.level", "fampos.level", "fampos.level", "fampos.define"}, 45, 11,
          [](const PageSent& r) { EXPECT_EQ(r.U8(1), 5); EXPECT_EQ(r.Text(2), "执事"); EXPECT_EQ(r.U8(14), 5); }},
-        {"a position's right changed", [&] { leader(); Run("FamilyPositionsOpen('')"); }, {"fampos.p1", "fampos.level=4", "fampos.update"}, 45, 16,
+        {"a position's right changed", [&] { leader(); Run("FamilyPositionsOpen('')"); }, {"fampos.p1", "fampos.level", "fampos.level", "fampos.update"}, 45, 16,
          [](const PageSent& r) { EXPECT_EQ(r.U8(1), 3); EXPECT_EQ(r.Text(2), "护法"); EXPECT_EQ(r.U8(14), 4); }},
         {"a position deleted", [&] { leader(); Run("FamilyPositionsOpen('')"); }, {"fampos.p2", "fampos.delete"}, 45, 28,
          [](const PageSent& r) { EXPECT_EQ(r.U8(1), 4); EXPECT_EQ(r.Text(2), "巡查"); EXPECT_EQ(r.U8(14), 6); }},

@@ -8,7 +8,9 @@
 #include <lauxlib.h>
 #include <lualib.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "gfx/snapshots.h"
 #include "net/login_flow.h"
 #include "net/login_records.h"
+#include "net/secu_lock.h"
 #include "tests/gfx/fake_display.h"
 #include "ui/script/script_host.h"
 #include "ui/script/script_value.h"
@@ -248,6 +251,55 @@ TEST_F(BufferTest, TheVerifyImageIsCentredInItsWidget) {
     EXPECT_EQ(d.draws[0].y, 75);
     EXPECT_EQ(d.draws[0].surface, 7);
     image = {};
+}
+
+// The soft keyboard's keys (53): a key whose picture the server sent shows
+// it at (x + 5, y + 5) and nothing else; a key without one shows its
+// character, the letters' case by the shift state.
+class KeyTextDisplay : public gfxtest::FakeDisplay {
+public:
+    int DrawTextBox(int, int, int, int, const char* text, int, int, unsigned, unsigned) override {
+        texts.push_back(text ? text : "");
+        return 0;
+    }
+    std::vector<std::string> texts;
+};
+
+TEST_F(BufferTest, SoftKeysShowTheServersPictureOrTheirCharacter) {
+    widget_->SetRectRaw({100, 50, 26, 26});
+    Buffer().kind = 53;
+    SecuLockState& lock = SecuLock();
+    const SecuLockState kept = lock;
+    struct Case {
+        int index;
+        bool shift;
+        int surface;  // the picture of the key's code, 0 for none
+        const char* text;
+    } cases[] = {{12, false, 0, "c"}, {12, true, 0, "C"}, {5, true, 0, "5"}, {12, false, 9, nullptr},
+                 {12, true, 9, nullptr}, {40, false, 0, nullptr}};
+    for (const Case& c : cases) {
+        widget_->dragindex_ = c.index;
+        lock.shift = c.shift;
+        std::fill(std::begin(lock.keyImages), std::end(lock.keyImages), 0);
+        const int code = SecuKeyCode(c.index, c.shift);
+        if (c.surface && code >= 0) lock.keyImages[code] = c.surface;
+        KeyTextDisplay d;
+        EXPECT_TRUE(DrawCustomKind(Buffer(), widget_, d));
+        if (c.text) {
+            EXPECT_EQ(d.texts, std::vector<std::string>{c.text}) << c.index;
+        } else {
+            EXPECT_TRUE(d.texts.empty()) << c.index;
+        }
+        if (c.surface) {
+            ASSERT_EQ(d.draws.size(), 1u) << c.index;
+            EXPECT_EQ(d.draws[0].x, 105);
+            EXPECT_EQ(d.draws[0].y, 55);
+            EXPECT_EQ(d.draws[0].surface, c.surface);
+        } else {
+            EXPECT_TRUE(d.draws.empty()) << c.index;
+        }
+    }
+    lock = kept;
 }
 
 // A display whose screen grabs give new surfaces (101, 102, ...) and whose

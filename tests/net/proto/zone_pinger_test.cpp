@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/log.h"
+#include "net/proto/socket_url.h"
 #include "net/proto/zone_pinger.h"
 #include "platform/clock.h"
 #include "platform/net_socket.h"
@@ -332,6 +333,44 @@ TEST(ZonePinger, WithoutAnIcmpSocket) {
         meter.openIcmp = OpenSystemIcmp;
         EXPECT_GE(meter.Measure("127.0.0.1"), 0);
     }
+}
+
+// A name whose look-up hangs: a measure given up (the zone change stopped)
+// returns at once with -1 and caches nothing; the look-up's late answer is
+// dropped.
+std::atomic<bool> g_lookupHeld{false};
+bool HangingLookup(const std::string&, uint32_t* address) {
+    while (g_lookupHeld.load()) platform::SleepMs(5);
+    *address = platform::LoopbackAddress();
+    return true;
+}
+
+TEST(ZonePinger, AMeasureStoppedDuringTheNameLookUpEndsAtOnce) {
+    UrlLatencyMeter meter;
+    // The socket is never used: the measure ends before any echo.
+    meter.openIcmp = [](platform::IcmpSocket&) { return true; };
+    g_lookupHeld = true;
+    SetHostLookup(HangingLookup);
+    std::stop_source stop;
+    std::atomic<int> result{-100};
+    std::atomic<uint32_t> ended{0};
+    std::thread measure([&] {
+        result = meter.Measure("tcp://zone.example:5000", stop.get_token());
+        ended = platform::NowMs();
+    });
+    platform::SleepMs(200);
+    const uint32_t asked = platform::NowMs();
+    stop.request_stop();
+    for (int i = 0; i < 400 && ended.load() == 0; ++i) platform::SleepMs(5);
+    const uint32_t took = ended.load() == 0 ? 99999 : ended.load() - asked;
+    g_lookupHeld = false;
+    measure.join();
+    SetHostLookup(nullptr);
+    EXPECT_LT(took, 1000u) << "the measure waited for the look-up";
+    EXPECT_EQ(result.load(), -1);
+    int ms = 0;
+    EXPECT_FALSE(meter.Known("tcp://zone.example:5000", &ms));
+    EXPECT_EQ(meter.Sent(), 0);
 }
 
 }  // namespace

@@ -105,12 +105,20 @@ TEST_F(SmallMapTest, TheTestAgentSeesTheSketchMapOfTheCurrentMap) {
     ScriptHost host;
     RegisterAtpFunctions(host);
     AtpGameHost agent(host, nullptr);
+    data->SetMapDiagramOn(true);
     EXPECT_EQ(agent.RunScript("ret = GetDiagram()"), 0) << "the town has no sketch map";
+    data->SetMapDiagramOn(false);
     std::filesystem::create_directories(dir_.path() / "res" / "sketchmap");
     std::filesystem::copy_file(yxtest::GameDir() / "res" / "sketchmap" / "qw0118.gsa",
                                dir_.path() / "res" / "sketchmap" / "qw0001.gsa");
+    EXPECT_EQ(agent.RunScript("ret = GetDiagram()"), 0) << "entering the map hid the picture";
+    data->SetMapDiagramOn(true);
     EXPECT_EQ(agent.RunScript("ret = GetDiagram()"), 1);
     data->SetMapDiagramOn(false);
+    EXPECT_EQ(agent.RunScript("ret = GetDiagram()"), 0);
+    // Entering a map, even the same one, hides the picture again.
+    data->SetMapDiagramOn(true);
+    ASSERT_TRUE(data->EnterMap("qw0001", "东门镇", 1, 1));
     EXPECT_EQ(agent.RunScript("ret = GetDiagram()"), 0);
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/byte_reader.h"
 #include "gfx/avatar_sprite.h"
+#include "gfx/scene.h"
 #include "platform/winmsg.h"
 #include "tests/support/ui_event_record.h"
 #include "tests/world/player/player_fixture.h"
@@ -361,6 +362,28 @@ TEST_F(PlayerTest, SelectingRaisesTheTargetEventWithTheId) {
         if (d.id == 1314) ids.push_back(d.typed ? d.actor : -1);
     EXPECT_EQ(ids, (std::vector<intptr_t>{5006, 0}));
     EXPECT_EQ(me->GetTargetId(), 0);
+}
+
+// A monster sent again under its id is a new actor with a new figure: the
+// old figure took the marker, so selecting it marks the new one and tells
+// the target panel again.
+TEST_F(PlayerTest, AMonsterSentAgainUnderItsIdIsMarkedWhenSelected) {
+    Actor* wolf = Monster(5010, 300, 300);
+    me->OnSelect(wolf);
+    EXPECT_EQ(GetScene().selection, wolf->GetSprite());
+    EXPECT_EQ(GetScene().selectionMarker, 1);
+    Actor* again = Monster(5010, 300, 300);
+    ASSERT_NE(again, wolf);
+    EXPECT_EQ(GetScene().selection, nullptr);
+    me->OnSelect(again);
+    EXPECT_EQ(GetScene().selection, again->GetSprite());
+    EXPECT_EQ(GetScene().selectionMarker, 1);
+    me->OnSelect(again);  // now unchanged
+    int events = 0;
+    for (const auto& d : ui.dispatched)
+        if (d.id == 1314 && d.typed && d.actor == 5010) ++events;
+    EXPECT_EQ(events, 2);
+    EXPECT_EQ(me->GetTargetId(), 5010);
 }
 
 TEST_F(PlayerTest, DeathAndRevivalResetTheActions) {

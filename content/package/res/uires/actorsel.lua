@@ -12,6 +12,9 @@ local kGenders = { "男", "女" }
 -- character's choices.
 local chosen = -1
 local newProfession, newGender = 1, 0
+-- The new character's hair and head: the dialog faces come in eight of each.
+local kFaces = 8
+local newHair, newHead = 1, 1
 
 local function Slot(i)
     local y = 56 + (i - 1) * 112
@@ -92,6 +95,11 @@ function ActorselFill()
     Win_ShowWidget(page .. ".oldchars", IsMergeServer() == 1)
 end
 
+-- The recording switch as the game holds it.
+function ActorselRecordShown()
+    Win_SetCheck(page .. ".record", GetRecordCheck() == 1)
+end
+
 function ActorselChoose(i)
     local index = GetCurCharOffset() + i - 1
     if index < LogGetNumChar() then chosen = index end
@@ -111,24 +119,40 @@ local function CreateFill()
     for g = 0, 1 do
         Win_SetText(create .. ".gender" .. g, (g == newGender and "● " or "") .. kGenders[g + 1])
     end
+    Win_SetText(create .. ".hairvalue", tostring(newHair))
+    Win_SetText(create .. ".headvalue", tostring(newHead))
+    Win_SetCustomBuffer(create .. ".face", { gender = newGender, hair = newHair, head = newHead })
+    Win_SetCustomBuffer("UI.actorsel.portrait", { style = 1, gender = newGender })
     local p = GetCharInitParam(newProfession)
     Win_SetText(create .. ".desc", p.DESC or "")
     Win_SetText(create .. ".stats", "力量 " .. p.STR .. "  敏捷 " .. p.AGI .. "  体质 " .. p.VIT .. "  智力 " .. p.INT ..
         "  生命 " .. p.HP .. "  法力 " .. p.SP .. "  负重 " .. p.WGT)
 end
 
+-- The race portrait slides in from the screen's left edge with every race
+-- chosen, its name plate fading in under it; it stands while the panel is open.
+local function ShowCreate(on)
+    Win_ShowWidget(create, on)
+    Win_ShowWidget("UI.actorsel.portrait", on)
+end
+
 local function OpenCreate()
     Win_SetText(create .. ".nameedit", "")
+    ChangePlayerRace(-1)
+    ChangePlayerRace(newProfession - 1)
     CreateFill()
-    Win_ShowWidget(create, true)
+    ShowCreate(true)
     Win_SetFocus(create .. ".nameedit")
 end
 
 local function CreateNow()
-    LogCreateChar({ name = UiText(create .. ".nameedit"), race = newProfession - 1, gender = newGender, hair = 1,
-        head = 1 })
-    Win_ShowWidget(create, false)
+    LogCreateChar({ name = UiText(create .. ".nameedit"), race = newProfession - 1, gender = newGender, hair = newHair,
+        head = newHead })
+    ShowCreate(false)
 end
+
+-- One step through the faces, round from the last to the first.
+local function Step(value, by) return math.fmod(value - 1 + by + kFaces, kFaces) + 1 end
 
 local createChildren = {
     namelabel = {
@@ -149,12 +173,38 @@ local createChildren = {
         type = "LABEL", rect = { 24, 226, 432, 20 }, textsize = 12, textstyle = 4,
         drawcolor = { 160, 235, 145, 255 },
     },
-    ok = UiButton(120, 260, "确定", CreateNow),
-    cancel = UiButton(264, 260, "取消", function() Win_ShowWidget(create, false) end),
+    -- The face the game draws for the gender, hair and head chosen.
+    face = {
+        type = "WIDGET", rect = { 392, 252, 64, 80 }, style = 0x2000000, custombuffer = 8,
+        buffervalue = { gender = 0, hair = 1, head = 1 },
+    },
+    ok = UiButton(120, 346, "确定", CreateNow),
+    cancel = UiButton(264, 346, "取消", function() ShowCreate(false) end),
 }
+-- 发型 and 脸型: each with its number between a step back and a step on.
+local function FaceRow(x, name, caption, get, set)
+    createChildren[name .. "label"] = {
+        type = "LABEL", rect = { x, 262, 40, 22 }, caption = caption, textsize = 12, textstyle = 6,
+        drawcolor = { 225, 200, 155, 255 },
+    }
+    createChildren[name .. "prev"] = UiFlatButton(x + 44, 261, 28, "<", function()
+        set(Step(get(), -1))
+        CreateFill()
+    end)
+    createChildren[name .. "value"] = {
+        type = "LABEL", rect = { x + 76, 262, 28, 22 }, textsize = 12, textstyle = 5, drawcolor = { 255, 255, 255, 255 },
+    }
+    createChildren[name .. "next"] = UiFlatButton(x + 108, 261, 28, ">", function()
+        set(Step(get(), 1))
+        CreateFill()
+    end)
+end
+FaceRow(24, "hair", "发型", function() return newHair end, function(v) newHair = v end)
+FaceRow(200, "head", "脸型", function() return newHead end, function(v) newHead = v end)
 for i = 1, #kProfessions do
     local b = UiButton(24 + (i - 1) * 88, 84, kProfessions[i], function()
         newProfession = i
+        ChangePlayerRace(i - 1)
         CreateFill()
     end)
     b.rect[3] = 80
@@ -168,9 +218,15 @@ for g = 0, 1 do
     b.rect[3] = 80
     createChildren["gender" .. g] = b
 end
-local createPanel = UiPanel(272, 214, 480, 304, "创建角色", createChildren)
+local createPanel = UiPanel(272, 214, 480, 384, "创建角色", createChildren)
 createPanel.visible = 0
 createPanel.initlayer = 20000
+-- The race portrait (the game draws it from the left edge of the screen at
+-- the widget's height, 200 x 340, its name plate 350 below its top).
+local portrait = {
+    type = "WIDGET", rect = { 0, 150, 240, 400 }, style = 0x2000000, custombuffer = 1,
+    buffervalue = { style = 1, gender = 0 }, visible = 0, initlayer = 20000,
+}
 
 -- The old characters of a merged world: the list the server sends (rows the
 -- game draws, kind 174: name, level, profession), one picked and fetched
@@ -266,6 +322,18 @@ UI.children.actorsel = {
                 if chosen >= 0 then LogRecoverChar(chosen) end
             end),
             quit = UiButton(392, 496, "退出", function() QueryQuit() end),
+            -- Back to the zone page: another world or line, the same account.
+            back = UiButton(392, 440, "返回", function() Quit(1) end),
+            -- The account's game-safety and security-card pages, in the
+            -- desktop's browser.
+            safety = UiButton(32, 526, "安全中心", function() UICommand(3) end),
+            card = UiButton(392, 526, "密保卡", function() UICommand(4) end),
+            -- Whether the next way into the world is recorded (saved or
+            -- dropped from the world page's recording mark).
+            record = UiSwitch(page .. ".record", 212, 526, 96, 24, "录像", function()
+                SetRecordCheck(Win_IsChecked(page .. ".record") and 1 or 0)
+                ActorselRecordShown()
+            end),
             -- Only a merged world keeps old characters.
             oldchars = UiButton(32, 440, "旧角色", function() GetOldCharactor() end),
         }),
@@ -273,13 +341,15 @@ UI.children.actorsel = {
         figure2 = Figure(2),
         figure3 = Figure(3),
         create = createPanel,
+        portrait = portrait,
         oldchars = oldPanel,
     },
     OnInit = function()
         chosen = -1
-        Win_ShowWidget(create, false)
+        ShowCreate(false)
         Win_ShowWidget(old, false)
         ActorselFill()
+        ActorselRecordShown()
     end,
     -- UI event 210: the old characters arrived (or one was renamed).
     OnOldCharList = function(count)

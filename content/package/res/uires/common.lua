@@ -99,12 +99,16 @@ function UiKeep(name, ...)
 end
 
 -- An item slot of a dialog: the game draws the item of (container, index)
--- and takes what is dropped on it.
+-- and takes what is dropped on it. Its hover tip and right-click info panel
+-- are the world page's (gameui_tips.lua), whichever file makes the slot and
+-- whenever it loads.
+UiItemTip, UiItemInfo = "UI.gameui.tooltip", "UI.gameui.infotip"
 function UiItemSlot(x, y, container, index)
     return {
         type = "WIDGET", rect = { x, y, 36, 36 }, drawflag = 3,
         bkcolor = { 16, 20, 32, 255 }, edgecolor = { 110, 96, 70, 255 },
         dragtype = container, dragindex = index, style = 67108864, itemdropflag = 1,
+        tipwidget = UiItemTip, infowidget = UiItemInfo,
     }
 end
 
@@ -268,41 +272,45 @@ function UiTextSetter(page)
     return function(path, text) Win_SetText(page .. "." .. path, tostring(text or "")) end
 end
 
--- The property lock's password dialog, above any page: a password box, the
--- soft keyboard's 62 keys in the order of the password characters (a-z,
--- A-Z, 0-9; Shift swaps the letters' case on the keys) and the buttons. The
--- pages that may hold a request open it from their OnSecuLockDialog.
+-- The property lock's password dialog, above any page, opened by the
+-- game's UI event 98 with a mode and a kind. Mode 0 sets up a lock: the
+-- password and its confirmation go to SetSecuLock. The other modes ask for
+-- the password, which 确定 sends with the event's kind (0: the password a
+-- held request waits for; 1: the answer to the server's own question, such
+-- as the lock's forced clearing being called off). The soft keyboard has
+-- 36 keys, the digits then the letters; the server's key pictures are their
+-- faces (the game writes a key's character where no picture came), and
+-- Shift switches the letters between lower and upper case. A key types into
+-- the box last clicked. The pages that may hold a request open it from
+-- their OnSecuLockDialog.
 local SECU_EDIT = "UI.seculock.pwd"
-local SECU_LOWER = "abcdefghijklmnopqrstuvwxyz"
-local SECU_UPPER = "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
-local secuKind = 0
+local SECU_CONF = "UI.seculock.conf"
+local secuKind, secuMode = 0, 2
+local secuTarget = SECU_EDIT
 
-local function SecuKeyChar(i)
-    local keys = SECU_LOWER .. SECU_UPPER .. "0123456789"
-    if GetIsOnShift() == 1 and i <= 52 then
-        keys = SECU_UPPER .. SECU_LOWER .. "0123456789"
-    end
-    return string.sub(keys, i, i)
+-- The character of soft key v (0-9 the digits, 10-35 the letters).
+local function SecuKeyChar(v)
+    if v < 10 then return string.char(48 + v) end
+    if GetIsOnShift() == 1 then return string.char(65 + v - 10) end
+    return string.char(97 + v - 10)
 end
 
-local function SecuKeyPath(i) return "UI.seculock.key" .. i end
-
-local function SecuRelabel()
-    for i = 1, 62 do Win_SetText(SecuKeyPath(i), SecuKeyChar(i)) end
-end
-
-local function SecuKey(i)
-    local row, col = math.floor((i - 1) / 13), math.fmod(i - 1, 13)
+local function SecuKey(v)
+    local row, col = 0, v
+    if v >= 10 then row, col = 1 + math.floor((v - 10) / 13), math.fmod(v - 10, 13) end
     return {
-        type = "BUTTON", rect = { 16 + col * 30, 112 + row * 26, 28, 24 }, caption = string.sub(SECU_LOWER .. SECU_UPPER .. "0123456789", i, i),
-        textsize = 12, drawflag = 3, bkcolor = { 40, 52, 76, 255 }, edgecolor = { 143, 166, 208, 255 },
+        type = "BUTTON", rect = { 16 + col * 30, 132 + row * 30, 26, 26 }, style = 0x2000000, custombuffer = 53,
+        dragindex = v, drawflag = 3, bkcolor = { 40, 52, 76, 255 }, edgecolor = { 143, 166, 208, 255 },
         drawcolor = { 255, 255, 255, 255 },
-        OnClick = function() Win_SetText(SECU_EDIT, UiText(SECU_EDIT) .. SecuKeyChar(i)) end,
+        -- Inserted where the box's caret stands: a password box keeps its
+        -- text enciphered and shows the script only stars.
+        OnClick = function() Win_OnInsert(secuTarget, SecuKeyChar(v)) end,
     }
 end
 
 local function SecuClose()
     Win_SetText(SECU_EDIT, "")
+    Win_SetText(SECU_CONF, "")
     Win_ShowWidget("UI.seculock", false)
 end
 
@@ -339,54 +347,89 @@ local function UiSecretEdit(x, y, w, maxchar, onEnter)
     }
 end
 
+local function SecuBox(y, path)
+    local box = UiSecretEdit(16, y, 240, 16, function() UiSecuLockOk() end)
+    box.OnGainFocus = function() secuTarget = path end
+    return box
+end
+
 local secuChildren = {
     text = {
         type = "LABEL", rect = { 16, 36, 388, 20 }, textsize = 12, textstyle = 4, drawcolor = { 247, 245, 245, 255 },
     },
-    pwd = UiSecretEdit(16, 68, 240, 16, function() UiSecuLockOk() end),
+    pwd = SecuBox(64, SECU_EDIT),
+    confcap = {
+        type = "LABEL", rect = { 264, 98, 140, 20 }, caption = "再输入一次", textsize = 12, textstyle = 4,
+        drawcolor = { 247, 245, 245, 255 }, visible = 0,
+    },
+    conf = SecuBox(96, SECU_CONF),
     shift = {
-        type = "BUTTON", rect = { 268, 68, 64, 24 }, caption = "Shift", textsize = 12, drawflag = 3,
+        type = "BUTTON", rect = { 268, 64, 64, 24 }, caption = "Shift", textsize = 12, drawflag = 3,
         bkcolor = { 40, 52, 76, 255 }, edgecolor = { 143, 166, 208, 255 }, drawcolor = { 254, 217, 0, 255 },
         OnClick = function()
             if GetIsOnShift() == 1 then OnShift(0) else OnShift(1) end
-            SecuRelabel()
         end,
     },
     back = {
-        type = "BUTTON", rect = { 340, 68, 64, 24 }, caption = "退格", textsize = 12, drawflag = 3,
+        -- Empties the box: the script cannot read a password box's text to
+        -- take its last character away.
+        type = "BUTTON", rect = { 340, 64, 64, 24 }, caption = "清除", textsize = 12, drawflag = 3,
         bkcolor = { 40, 52, 76, 255 }, edgecolor = { 143, 166, 208, 255 }, drawcolor = { 254, 217, 0, 255 },
-        OnClick = function()
-            local t = UiText(SECU_EDIT)
-            Win_SetText(SECU_EDIT, string.sub(t, 1, string.len(t) - 1))
-        end,
+        OnClick = function() Win_SetText(secuTarget, "") end,
     },
     ok = UiButton(100, 248, "确定", function() UiSecuLockOk() end),
     cancel = UiButton(224, 248, "取消", function()
-        VerifySecuLock(secuKind, 0, SECU_EDIT)
+        -- Setting up asks nothing of a held request; a password not given
+        -- leaves the request held.
+        if secuMode ~= 0 then VerifySecuLock(secuKind, 0, SECU_EDIT) end
         SecuClose()
     end),
 }
-for i = 1, 62 do secuChildren["key" .. i] = SecuKey(i) end
+secuChildren.conf.visible = 0
+for v = 0, 35 do secuChildren["key" .. v] = SecuKey(v) end
 
 local secuDialog = UiPanel(302, 220, 420, 288, "财产安全锁", secuChildren)
 secuDialog.visible = 0
 secuDialog.initlayer = 20000
 UI.children.seculock = secuDialog
 
--- Sends the typed password (the box is read and emptied by the game).
+-- Sends what was typed (the game reads and empties the boxes).
 function UiSecuLockOk()
-    VerifySecuLock(secuKind, 1, SECU_EDIT)
+    if secuMode == 0 then
+        SetSecuLock(0, SECU_EDIT, SECU_CONF)
+        SecuClose()
+    else
+        VerifySecuLock(secuKind, 1, SECU_EDIT)
+    end
 end
 
--- UI event 98: opens the dialog with its title and text.
+-- UI event 98: opens the dialog in its mode, with its title and text.
 function UiSecuLockDialog(show, mode, kind, title, text)
-    secuKind = 0
+    -- A page's lock request waiting for the session (UiSecuSessionWaiter,
+    -- set by 个人设置) leaves now, instead of the set-up form opening.
+    if show ~= 0 and tonumber(mode) == 0 and UiSecuSessionWaiter then
+        local send = UiSecuSessionWaiter
+        UiSecuSessionWaiter = nil
+        send()
+        return
+    end
+    secuMode = tonumber(mode) or 2
+    secuKind = tonumber(kind) or 0
+    local setup = secuMode == 0
+    if setup then
+        title = "设置财产安全密码"
+        text = "请输入新的财产安全密码，并再输入一次确认："
+    end
     -- The labels show plain text: the colour marks are left out.
-    if title and title ~= "" then Win_SetText("UI.seculock.title", (string.gsub(title, "/C%d%d", ""))) end
+    if not title or title == "" then title = "财产安全锁" end
+    Win_SetText("UI.seculock.title", (string.gsub(title, "/C%d%d", "")))
     Win_SetText("UI.seculock.text", (string.gsub(text or "", "/C%d%d", "")))
     Win_SetText(SECU_EDIT, "")
+    Win_SetText(SECU_CONF, "")
+    Win_ShowWidget(SECU_CONF, setup)
+    Win_ShowWidget("UI.seculock.confcap", setup)
+    secuTarget = SECU_EDIT
     OnShift(0)
-    SecuRelabel()
     if show ~= 0 then Win_ShowWidget("UI.seculock", true) else Win_ShowWidget("UI.seculock", false) end
     if show ~= 0 then Win_SetFocus(SECU_EDIT) end
 end
@@ -464,14 +507,20 @@ local function CodeEdit(y, maxchar, onEnter)
     }
 end
 
--- The sign-on verifier's code dialog (UI event 223 on the log-in page).
-UI.children.verifycode = UiPanel(352, 300, 320, 150, "验证码", {
+-- The sign-on verifier's code dialog (UI event 223 on the log-in page): the
+-- verifier's picture (custom kind 52, drawn centred) above the box for
+-- what it shows. Solid: the log-in page does not show through the picture.
+UI.children.verifycode = UiSolidPanel(352, 240, 320, 210, "验证码", {
     text = {
         type = "LABEL", rect = { 16, 36, 288, 20 }, caption = "请输入图片中的验证码：", textsize = 12, textstyle = 4,
         drawcolor = { 247, 245, 245, 255 },
     },
-    code = CodeEdit(64, 63, function() UiVerifyCodeOk() end),
-    ok = UiButton(112, 104, "确定", function() UiVerifyCodeOk() end),
+    picture = {
+        type = "WIDGET", rect = { 16, 60, 288, 56 }, style = 0x2000000, custombuffer = 52, drawflag = 3,
+        bkcolor = { 8, 16, 28, 255 }, edgecolor = { 70, 80, 110, 255 },
+    },
+    code = CodeEdit(124, 63, function() UiVerifyCodeOk() end),
+    ok = UiButton(112, 164, "确定", function() UiVerifyCodeOk() end),
 })
 UI.children.verifycode.visible = 0
 UI.children.verifycode.initlayer = 20000

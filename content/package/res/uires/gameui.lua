@@ -55,6 +55,8 @@ end
 -- line (two pixels of spacing over the 12 of the text).
 local function ChatPane(x, y, w, h)
     local lines = ChatList(x, y, w, h)
+    -- Clipped to itself: scrolled back, its top line would cross the frame.
+    lines.style = 0x8
     lines.clientrect = { 0, 0, w - 18, h }
     lines.children = { bar = UiScrollBar(w - 16, 0, 16, h, 14) }
     return lines
@@ -255,17 +257,44 @@ end
 children.maillist.OnSelfHide = function() SetGlobalQuery(1, 0) end
 
 -- The buddy box: the game buddies, the player's master first and online
--- buddies before offline ones; a row's button refuses (or takes again) that
--- buddy's mail and tells the server. A click on a row chooses the buddy
--- 删除 asks the server to remove; a name typed under the rows is asked to
--- be a buddy with 添加. The two switches are the list's options as the
--- server keeps them (the box shows them once the server answered).
+-- buddies before offline ones, seven rows a page (上页 and 下页 turn them);
+-- a row's 拒收 refuses (or takes again) that buddy's mail and tells the
+-- server, its 送花 opens the flower dialog for that buddy. A click on a row chooses the buddy 删除 asks the server to
+-- remove; a name typed under the rows is asked to be a buddy with 添加. The
+-- two switches are the list's options as the server keeps them (the box
+-- shows them once the server answered). 屏蔽名单 turns the box to the block
+-- list: the names whose lines the player does not see, seven a page, each
+-- with its 删除; a name typed under them is blocked with 屏蔽. 好友名单
+-- turns it back.
 local kBuddyRows = 7
 local buddy = page .. ".buddy"
-children.buddy = Box(20, 60, 260, 318, "好友", {}, "buddy")
+local buddyView = { blocks = false, top = { buddies = 0, blocks = 0 } }
+children.buddy = Box(20, 60, 260, 350, "好友", {}, "buddy")
+children.buddy.children.close.rect = { 156, 282, 96, 28 }
+local function BuddyCount()
+    return GetNumGameBuddy ~= nil and GetNumGameBuddy() or 0
+end
+local function BlockCount()
+    local info = FilterGetInfo ~= nil and FilterGetInfo() or nil
+    return info ~= nil and (tonumber(info.nmember) or 0) or 0
+end
+-- The first entry (0-based) the shown page starts at, kept inside the list.
+local function ViewTop(kind, count)
+    local top = buddyView.top[kind]
+    if top >= count then top = math.max(0, math.floor((count - 1) / kBuddyRows) * kBuddyRows) end
+    buddyView.top[kind] = top
+    return top
+end
+local function BlockedAt(index)
+    local m = FilterGetMember ~= nil and FilterGetMember(index) or nil
+    return m ~= nil and m.name or ""
+end
 local function RefreshBuddies()
+    local blocks = buddyView.blocks
+    local count = blocks and BlockCount() or BuddyCount()
+    local top = ViewTop(blocks and "blocks" or "buddies", count)
     for i = 1, kBuddyRows do
-        local b = GetGameBuddy ~= nil and GetGameBuddy(i) or nil
+        local b = (not blocks and GetGameBuddy ~= nil) and GetGameBuddy(top + i) or nil
         local text = ""
         if b ~= nil then
             text = (b.bmaster and "[师] " or "") .. b.name .. " " .. b.level .. "级 " .. (b.bonline and "在线" or "离线")
@@ -273,36 +302,59 @@ local function RefreshBuddies()
         Win_SetText(buddy .. ".row" .. i .. ".name", text)
         Win_ShowWidget(buddy .. ".row" .. i, b ~= nil)
         Win_ShowWidget(buddy .. ".reject" .. i, b ~= nil)
+        Win_ShowWidget(buddy .. ".flower" .. i, b ~= nil)
         if b ~= nil then Win_SetText(buddy .. ".reject" .. i, b.breject and "已拒收" or "拒收") end
+        local name = blocks and top + i <= count and BlockedAt(top + i - 1) or ""
+        Win_SetText(buddy .. ".blocks.name" .. i, name)
+        Win_ShowWidget(buddy .. ".blocks.del" .. i, name ~= "")
     end
+    for _, w in ipairs({ "addname", "add", "remove" }) do Win_ShowWidget(buddy .. "." .. w, not blocks) end
+    Win_ShowWidget(buddy .. ".blocks", blocks)
+    Win_SetText(buddy .. ".title", blocks and "屏蔽名单" or "好友")
+    Win_SetText(buddy .. ".view", blocks and "好友名单" or "屏蔽名单")
+    Win_SetText(buddy .. ".pageno", (math.floor(top / kBuddyRows) + 1) .. "/" .. math.max(1, math.ceil(count / kBuddyRows)))
     if GmBuddyGetFlag == nil then return end
     local online, blocked = GmBuddyGetFlag()
     Win_SetCheck(buddy .. ".online", online == true)
     Win_SetCheck(buddy .. ".blocked", blocked == true)
+end
+-- The buddy a row shows now (nil when none).
+local function RowBuddy(i)
+    if GetGameBuddy == nil or buddyView.blocks then return nil end
+    local at = buddyView.top.buddies + i
+    return at <= BuddyCount() and GetGameBuddy(at) or nil
 end
 for i = 1, kBuddyRows do
     local y = 4 + i * 30
     local row = buddy .. ".row" .. i
     -- (one of the rows is chosen at a time; a mark at its left shows which)
     children.buddy.children["row" .. i] = {
-        type = "CHECK", rect = { 8, y, 152, 28 }, extendstyle = 0x2, groupid = 3, groupstop = i, drawflag = 0,
+        type = "CHECK", rect = { 8, y, 134, 28 }, extendstyle = 0x2, groupid = 3, groupstop = i, drawflag = 0,
         visible = 0,
         OnCheck = function(on) Win_ShowWidget(row .. ".mark", on == 1) end,
         children = {
             mark = { type = "WIDGET", rect = { 0, 4, 3, 20 }, drawflag = 2, bkcolor = { 254, 217, 0, 255 }, visible = 0,
                      style = 0x2000 },
-            name = Label(6, 6, 146, 18),
+            name = Label(6, 6, 128, 18),
         },
     }
     children.buddy.children["row" .. i].children.name.style = 0x2000  -- a click on it is the row's
-    local b = UiButton(164, y, "拒收", function()
-        ToggleMailReject(i)
+    local b = UiButton(144, y, "拒收", function()
+        if RowBuddy(i) == nil then return end
+        ToggleMailReject(buddyView.top.buddies + i)
         ConfirmMailReject()
         RefreshBuddies()
     end)
-    b.rect[3] = 84
+    b.rect[3] = 54
     b.visible = 0
     children.buddy.children["reject" .. i] = b
+    local f = UiButton(200, y, "送花", function()
+        local friend = RowBuddy(i)
+        if friend ~= nil then ShowSendFlowerDlg(friend.name) end
+    end)
+    f.rect[3] = 52
+    f.visible = 0
+    children.buddy.children["flower" .. i] = f
 end
 do
     local c = children.buddy.children
@@ -315,7 +367,7 @@ do
     end)
     c.remove = UiButton(188, 248, "删除", function()
         for i = 1, kBuddyRows do
-            local b = Win_IsChecked(buddy .. ".row" .. i) and GetGameBuddy(i) or nil
+            local b = Win_IsChecked(buddy .. ".row" .. i) and RowBuddy(i) or nil
             if b ~= nil then GmBuddyReqRemove(b.name) end
         end
     end)
@@ -327,6 +379,47 @@ do
     end
     c.online = UiSwitch(buddy .. ".online", 12, 282, 66, 28, "只看在线", SetOptions)
     c.blocked = UiSwitch(buddy .. ".blocked", 82, 282, 66, 28, "显示屏蔽", SetOptions)
+    -- A page turned leaves no row chosen: the mark would stand on another buddy.
+    local function Turn(step)
+        return function()
+            local kind = buddyView.blocks and "blocks" or "buddies"
+            local count = buddyView.blocks and BlockCount() or BuddyCount()
+            local top = buddyView.top[kind] + step * kBuddyRows
+            if top < 0 or top >= count then return end
+            buddyView.top[kind] = top
+            for i = 1, kBuddyRows do Win_SetCheck(buddy .. ".row" .. i, false) end
+            RefreshBuddies()
+        end
+    end
+    c.prev = UiSmallButton(12, 316, 52, "上页", Turn(-1))
+    c.pageno = Label(64, 320, 52, 18)
+    c.pageno.textstyle = 5
+    c.next = UiSmallButton(116, 316, 52, "下页", Turn(1))
+    c.view = UiSmallButton(176, 316, 72, "屏蔽名单", function()
+        buddyView.blocks = not buddyView.blocks
+        for i = 1, kBuddyRows do Win_SetCheck(buddy .. ".row" .. i, false) end
+        RefreshBuddies()
+    end)
+    -- The block list's page lies over the buddy rows and their name line.
+    local k = { name = MailField(220, 31, 12, 104) }
+    k.block = UiButton(120, 218, "屏蔽", function()
+        local name = Win_GetText(buddy .. ".blocks.name")
+        if name == "" then return end
+        Win_SetText(buddy .. ".blocks.name", "")
+        FilterAddPlayer(name)
+    end)
+    k.block.rect[3] = 64
+    for i = 1, kBuddyRows do
+        local y = i * 30 - 26
+        k["name" .. i] = Label(14, y + 6, 146, 18)
+        k["del" .. i] = UiButton(164, y, "删除", function()
+            local name = BlockedAt(buddyView.top.blocks + i - 1)
+            if name ~= "" then FilterDelPlayer(name) end
+        end)
+        k["del" .. i].rect[3] = 84
+        k["del" .. i].visible = 0
+    end
+    c.blocks = { type = "WIDGET", rect = { 0, 30, 260, 250 }, drawflag = 0, visible = 0, children = k }
 end
 children.buddy.OnSelfShow = function() RefreshBuddies() end
 
@@ -589,6 +682,18 @@ for i = 1, kTaskRows do children.tasks.children["row" .. i] = Label(12, 18 + i *
 children.tasks.children.cancel = UiButton(12, 294, "放弃任务", function()
     if taskSelected >= 0 then TaskCancel(taskSelected) end
 end)
+-- 详情 opens the tracked task's description and every step's hint beside
+-- the window.
+children.tasks.children.detail = UiSmallButton(254, 268, 44, "详情", function()
+    ShowTaskDetail()
+    Win_ShowWidget(page .. ".taskdetail", true)
+    Win_BringToTop(page .. ".taskdetail")
+end)
+children.taskdetail = Box(322, 70, 300, 330, "任务详情", {
+    text = UiRichText(12, 34, 276, 250),
+}, "taskdetail")
+children.taskdetail.bkcolor = { 24, 32, 48, 255 }
+TaskDetailText = ""
 -- Tracks the next accepted task (after the last, the first again).
 children.tasks.children.track = UiButton(109, 294, "追踪下一个", function()
     local n = TaskGetNumber(1)
@@ -619,6 +724,20 @@ local function TaskPlace(info)
     local place = PlainTaskText(info.place)
     local at = string.find(place, ": ", 1, true)
     return at and string.sub(place, at + 2) or place
+end
+
+-- The tracked task's description, then the hint of each of its steps.
+function ShowTaskDetail()
+    local text = ""
+    local info = taskSelected >= 0 and TaskGetInfo(1, taskSelected) or nil
+    if info then
+        text = info.title .. "\n" .. (info.desc or "") .. "\n"
+        for step = 0, (tonumber(info.nhint) or 0) - 1 do
+            text = text .. "\n步骤" .. (step + 1) .. ": " .. (TaskGetHint(1, taskSelected, step) or "")
+        end
+    end
+    TaskDetailText = text
+    UiSetRichText(page .. ".taskdetail.text", text)
 end
 
 RefreshTasks = function()
@@ -669,6 +788,7 @@ RefreshTasks = function()
     end
     Win_SetText(page .. ".tasks.hint", hint)
     Win_SetText(page .. ".tasks.tracker", tracker)
+    if Win_IsVisible(page .. ".taskdetail") then ShowTaskDetail() end
     if accepted > 0 then Show("tasks", 1) end
 end
 
@@ -698,15 +818,31 @@ end
 children.bag = Box(620, 400, 404, 192, "包裹", {}, "bag")
 children.bag.bkcolor = { 24, 32, 48, 255 } -- opaque: nothing of the world moves behind the items
 SlotGrid(children.bag.children, 8, 32, 10, 3, function(r) return r + 1 end, function() return 0 end)
+-- The load beside the title: what the bags weigh against the most the
+-- player may carry (over it the player cannot walk).
+children.bag.children.load = Label(8, 10, 170, 18)
+function BagShowLoad()
+    if GetPackWeight == nil then return end
+    Win_SetText(page .. ".bag.load", "负重: " .. GetPackWeight() .. "/" .. GetMaxWeight())
+end
+children.bag.OnSelfShow = function() BagShowLoad() end
 -- The property lock of the bag cell last right-clicked (its info panel
 -- shown): 锁定 locks or unlocks it, 按时锁定 asks for a timed lock (period
 -- code 1).
+-- An account with neither a lock nor a card has nothing to lock with: the
+-- player is told to set one up and nothing is sent.
 BagSelected = nil
+local function CanLockItems()
+    local secu = GetSecuInfo()
+    if secu.hasseculock == 1 or secu.hassecucard == 1 then return true end
+    AddChat("/C20请先设置财产安全锁，再执行该操作！")
+    return false
+end
 children.bag.children.lock = UiButton(8, 156, "锁定", function()
-    if BagSelected then ToggleSecuLock(BagSelected.kind, BagSelected.index) end
+    if BagSelected and CanLockItems() then ToggleSecuLock(BagSelected.kind, BagSelected.index) end
 end)
 children.bag.children.timedlock = UiButton(108, 156, "按时锁定", function()
-    if BagSelected then LockItemOnTime(BagSelected.kind, BagSelected.index, 1) end
+    if BagSelected and CanLockItems() then LockItemOnTime(BagSelected.kind, BagSelected.index, 1) end
 end)
 -- The worn equipment of the active set: eighteen slots in three rows.
 children.equip = Box(380, 160, 244, 192, "装备", {}, "equip")
@@ -815,6 +951,8 @@ UI.children.gameui = {
     OnPlayerPanels = function(...)
         Keep("OnPlayerPanels", ...)
         if select(1, ...) == 5 then Win_ShowWidget(page .. ".bar", true) end
+        -- Items and attributes change the load.
+        BagShowLoad()
     end,
     -- UI event 142: a book opens on its four texts.
     OnBookOpen = function(...)
@@ -863,7 +1001,9 @@ UI.children.gameui = {
             return
         end
         Win_SetText(page .. ".target.name", name)
-        Win_SetText(page .. ".target.info", "生命 " .. hp .. "%    等级 " .. level)
+        -- A townsperson (kind 1) comes with neither life nor level.
+        local info = tonumber(kind) == 1 and "NPC" or ("生命 " .. hp .. "%    等级 " .. level)
+        Win_SetText(page .. ".target.info", info)
         Win_ShowWidget(page .. ".target", true)
     end,
     -- UI event 55: trade with a player opened or closed.
@@ -883,7 +1023,8 @@ UI.children.gameui = {
         Keep("OnNpcShop", open, mode, count, title, flag)
         -- A shop closed by its NPC leaving comes with the open flag alone.
         Win_SetText(page .. ".shop.title", title or "")
-        Win_SetText(page .. ".shop.count", tostring(count or ""))
+        -- How many goods the shop lists (none at a repair-only shop).
+        Win_SetText(page .. ".shop.count", "商品数: " .. tostring(tonumber(count) or 0))
         Show("shop", open)
     end,
     -- UI event 53: the storage panel.
@@ -1102,10 +1243,34 @@ for _, e in ipairs(UIEVENTS) do
     end
 end
 
--- The buddy box, the mail list, the master box and the row lists open
--- from a row of their own above the page buttons.
-local SocialOpener = UiOpenerBar(children, "socialbar", { 0, 670, 228, 28 }, page, UiFlatButton)
+-- The buddy box, the mail list, the master box, the row lists and the task
+-- window open from a row of their own above the page buttons (the task
+-- window also opens by itself with the server's first task list).
+local SocialOpener = UiOpenerBar(children, "socialbar", { 0, 670, 285, 28 }, page, UiFlatButton)
 SocialOpener(0, "好友", "buddy")
 SocialOpener(57, "邮件", "maillist")
 SocialOpener(114, "师徒", "master")
 SocialOpener(171, "列表", "rowlists")
+SocialOpener(228, "任务", "tasks", function() RefreshTasks() end)
+
+-- The recording mark: while the way into the world is being recorded, a red
+-- 录像中 at the top left, under the target's panel, with 保存录像 (the replay file is written, the game says
+-- where) and 放弃录像 (the recording ends unsaved). Either ends the recording.
+local recording = page .. ".recording"
+local function ShowRecording() Win_ShowWidget(recording, IsRecording() == 1) end
+local function EndRecording(save)
+    StopRecord(save)
+    ShowRecording()
+end
+children.recording = {
+    type = "WIDGET", rect = { 4, 70, 300, 28 }, drawflag = 3, visible = 0,
+    bkcolor = { 24, 32, 48, 220 }, edgecolor = { 200, 40, 40, 255 },
+    children = {
+        dot = { type = "WIDGET", rect = { 8, 9, 10, 10 }, drawflag = 2, bkcolor = { 230, 30, 30, 255 } },
+        text = Label(22, 5, 76, 18, 12, { 255, 90, 90, 255 }),
+        save = UiSmallButton(104, 2, 94, "保存录像", function() EndRecording(1) end),
+        drop = UiSmallButton(202, 2, 94, "放弃录像", function() EndRecording(0) end),
+    },
+}
+children.recording.children.text.caption = "录像中"
+UiAfterEvent(UI.children.gameui, "OnPlayerPanels", function() ShowRecording() end)

@@ -5,7 +5,8 @@
 -- its forced clearing asked for; 二级锁: the second lock set, verified and
 -- cleared (an account with a lock only); 密保卡: the security card activated
 -- (an account with a card) and, once active, proving a level change with
--- it; 形象: the flying wing shown or hidden and the big avatar switched.
+-- it; 形象: the flying wing shown or hidden, the big avatar switched and
+-- the player's own soul effects hidden or shown.
 -- Password boxes are named to the lock's functions, which read and empty
 -- them themselves. While the window is open the lock's state messages
 -- refresh it (query 32: UI event 176).
@@ -40,6 +41,16 @@ local function TabPage(name, index, caption, kids) return UiTabPage(win, name, i
 local AccountRefresh
 
 -- ---- 安全锁 ----
+-- The set-up, change and lowering requests carry the session the server
+-- gives with the lock's key map: each asks for a fresh key map (as the
+-- set-up dialog does) and leaves when it comes, the lock dialog handing it
+-- over instead of opening (common.lua).
+local function WithSession(send)
+    UiSecuSessionWaiter = send
+    SetOpenSeculockType(1)
+    CmdGetSecukeyMap()
+end
+
 -- The level the lock has; a higher one is set at once, a lower one needs
 -- the old password (the 原密码 box).
 local function PickLevel(n)
@@ -47,7 +58,7 @@ local function PickLevel(n)
     if n > info.level then
         SetSecuLevel(n)
     elseif n < info.level then
-        ResetSecuLevel(Path("lock", "old"), n)
+        WithSession(function() ResetSecuLevel(Path("lock", "old"), n) end)
     end
 end
 
@@ -60,7 +71,7 @@ local lockKids = {
     setconfcap = Label(232, 54, 50, "确认"),
     setconf = Secret(284, 50, 120),
     set = UiButton(8, 84, "设置密码", function()
-        SetSecuLock(0, Path("lock", "setpwd"), Path("lock", "setconf"))
+        WithSession(function() SetSecuLock(0, Path("lock", "setpwd"), Path("lock", "setconf")) end)
     end),
     -- with a lock
     oldcap = Label(8, 54, 60, "原密码"),
@@ -70,7 +81,7 @@ local lockKids = {
     newconfcap = Label(232, 84, 50, "确认"),
     newconf = Secret(284, 80, 120),
     change = UiButton(8, 112, "修改密码", function()
-        ResetSecuLock(0, Path("lock", "old"), Path("lock", "new"), Path("lock", "newconf"))
+        WithSession(function() ResetSecuLock(0, Path("lock", "old"), Path("lock", "new"), Path("lock", "newconf")) end)
     end),
     clear = UiButton(112, 112, "强制清除", function() ClearSecuLock() end),
     level = Label(8, 150, 400, ""),
@@ -122,7 +133,30 @@ local looksKids = {
     end),
     bigcap = Label(8, 54, 96, "大头像"),
     big = UiButton(112, 48, "切换", function() SetShowBigAvatar() end),
+    soulcap = Label(8, 92, 400, "隐藏自己的灵魂特效（勾选即隐藏）："),
 }
+-- The player's own soul effects, each hidden by its switch (the server
+-- hears each change); the switches show the flags as they stand.
+local kOwnSouls = {
+    { "shoe", "鞋灵", SetSelfShoeRing, GetSelfShoeRing },
+    { "glove", "拳灵", SetSelfGloveSoul, GetSelfGloveSoulHide },
+    { "wing", "羽灵", SetSelfWingSoul, GetSelfWingSoulHide },
+    { "cloth", "衣灵", SetSelfClothSoul, GetSelfClothSoul },
+    { "neck", "项灵", SetSelfNeckRingSoul, GetSelfNeckRingSoul },
+    { "cap", "帽灵", SetSelfCapSoul, GetSelfCapSoul },
+    { "face", "面灵", SetSelfFaceSoul, GetSelfFaceSoul },
+}
+local function ShowOwnSouls()
+    for _, s in ipairs(kOwnSouls) do Win_SetCheck(Path("looks", "soul" .. s[1]), (s[4]() or 0) ~= 0) end
+end
+for i, s in ipairs(kOwnSouls) do
+    local path = Path("looks", "soul" .. s[1])
+    looksKids["soul" .. s[1]] = UiSwitch(path, 8 + math.fmod(i - 1, 4) * 100, 116 + math.floor((i - 1) / 4) * 28, 92, 22, s[2],
+        function()
+            s[3](Win_IsChecked(path) and 1 or 0)
+            ShowOwnSouls()
+        end)
+end
 
 -- The controls that depend on the lock's state start hidden: the window
 -- shows the ones that apply each time it opens (AccountRefresh).
@@ -168,6 +202,7 @@ AccountRefresh = function()
     Show("card", "levelcap", card and active)
     for n = 0, 2 do Show("card", "lvl" .. n, card and active and n ~= info.level) end
     SetText("looks", "wing", IsShowFlyWing() == 1 and "显示" or "隐藏")
+    ShowOwnSouls()
 end
 
 -- While open, the lock's state message brings UI event 176.
@@ -175,7 +210,10 @@ children.account.OnSelfShow = function()
     SetGlobalQuery(32, 1)
     AccountRefresh()
 end
-children.account.OnSelfHide = function() SetGlobalQuery(32, 0) end
+children.account.OnSelfHide = function()
+    SetGlobalQuery(32, 0)
+    UiSecuSessionWaiter = nil
+end
 UiAfterEvent(screen, "OnSecuLevelWindow", function()
     if Win_IsVisible(win) then AccountRefresh() end
 end)

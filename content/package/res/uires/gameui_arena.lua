@@ -47,7 +47,12 @@ lc.rows.OnClick = function(row)
         ArenaListRefresh()
     end
 end
-lc.enter = Button(4, 280, 96, "进入", function() EnterArena(listSel) end)
+-- 进入 only where the game lets the player in (an advanced profession, a
+-- room not in its last fight, a room waiting in the list), asked again at
+-- the click.
+lc.enter = Button(4, 280, 96, "进入", function()
+    if CanEnterArena(listSel) == 1 then EnterArena(listSel) end
+end)
 lc.watch = Button(102, 280, 96, "观战", function() WatchArena(listSel) end)
 -- A room of the player's own (only for those who may hold one).
 lc.create = Button(200, 280, 96, "创建", function() ArenaCreateOpen() end)
@@ -113,6 +118,7 @@ function ArenaListRefresh()
     Win_SetValue(page .. ".arenalist.rows", n, 32)
     Set("arenalist.count", "竞技场: " .. n .. "个")
     Set("arenalist.picked", n > 0 and ("已选: " .. GetListArenaInfo(listSel).name) or "")
+    Win_ShowWidget(page .. ".arenalist.enter", CanEnterArena(listSel) == 1)
     Win_ShowWidget(page .. ".arenalist.create", CanCreateArena() == 1)
 end
 
@@ -135,6 +141,9 @@ children.arenaroom = Panel("arenaroom", 170, 40, 460, 380, "竞技场", {
     ExitArena()
 end)
 local rc = children.arenaroom.children
+-- The room's map, small, at the right of the header (drawn by the game from
+-- the map the room's header names).
+rc.map = { type = "WIDGET", rect = { 388, 27, 64, 42 }, style = 0x2000000, custombuffer = 33 }
 for s = 0, 9 do
     local team, member = math.floor(s / 5), math.fmod(s, 5)
     rc["s" .. s] = Button(4 + team * 228, 72 + member * 34, 224, "", function()
@@ -146,7 +155,11 @@ end
 for m = 1, 3 do
     rc["m" .. m] = Button(4 + (m - 1) * 98, 316, 96, "", function() ArenaMenuPick(m) end)
 end
-rc.start = Button(4, 346, 80, "开始", function() StartArena() end)
+-- 开始 only for whom the game lets start the fight (the owner of a room
+-- with both teams manned, the referee of a match room).
+rc.start = Button(4, 346, 80, "开始", function()
+    if CanStartArena() == 1 then StartArena() end
+end)
 rc.talk = Button(86, 346, 110, "观众发言", function() ToggleAudienceChat() end)
 -- Talk in the room: the text typed, to everybody or the allies (a click on
 -- the channel switches), sent with 发言.
@@ -179,6 +192,7 @@ end
 
 function ArenaRoomRefresh()
     local h = GetArenaInfo()
+    SetCurArenaMap(h.mapid)
     -- The owner holds the home team's first slot; a room just created has
     -- no host name in its header yet.
     local owner = GetArenaMemStatus(0, 0) == 2 and GetArenaMemInfo(0, 0).name or h.hostname
@@ -196,6 +210,7 @@ function ArenaRoomRefresh()
     end
     local mine = GetMyArenaTeamInfo()
     Set("arenaroom.side", ArenaGetMyActionType() == 1 and "观战中" or (mine.teamidx == 0 and "主队" or "客队"))
+    Win_ShowWidget(page .. ".arenaroom.start", CanStartArena() == 1)
     Set("arenaroom.damage", damage)
     local n = 0
     menuNow = {}
@@ -209,6 +224,23 @@ function ArenaRoomOpen()
     ArenaChatChannel("全部")
     return Open("arenaroom", ArenaRoomRefresh)
 end
+
+-- ---- the spectator's view ----
+-- A spectator drags the view about with the left button; 回到视角, below
+-- the head (and below 下马, left of the own special states, which would
+-- take its clicks), brings it back to his own figure, as a click on the
+-- head does.
+-- The game raises no event when the player starts watching, so while he is
+-- in a room the button asks twice a second whether he watches.
+children.arenaview = UiFlatButton(250, 100, 76, "回到视角", function() ReturnViewport() end)
+children.arenaview.visible = 0
+local kViewPoll = 0.5
+children.arenaview.OnTimer = function()
+    local inRoom = GetArenaInfo().arenano ~= 0
+    Win_ShowWidget(page .. ".arenaview", inRoom and ArenaGetMyActionType() == 1)
+    if inRoom then Win_SetValue(page .. ".arenaview", kViewPoll, 46) end
+end
+function ArenaViewWatch() Win_SetValue(page .. ".arenaview", kViewPoll, 46) end
 
 -- ---- the battlefield bar ----
 children.battlebar = Panel("battlebar", 20, 300, 240, 110, "飓风战场", {
@@ -296,13 +328,18 @@ After("OnArenaList", function(open)
     elseif Visible("arenalist") then ArenaListRefresh() end
 end)
 After("OnArenaRoom", function(open)
+    ArenaViewWatch()
     if open == 1 then ArenaRoomOpen() else
         SetGlobalQuery(23, 0)
         Win_ShowWidget(page .. ".arenaroom", false)
     end
 end)
 -- The server's answer to a creation: the room opens, or the list again.
-After("OnArenaCreated", function() Win_ShowWidget(page .. ".arenacreate", false) end)
+After("OnArenaCreated", function()
+    Win_ShowWidget(page .. ".arenacreate", false)
+    ArenaViewWatch()
+end)
+After("OnArenaStart", function() ArenaViewWatch() end)
 After("OnArenaRoomRefresh", function() if Visible("arenaroom") then ArenaRoomRefresh() end end)
 After("OnArenaDamage", function(shown, home, away)
     damage = shown == 1 and (tostring(home) .. "  " .. tostring(away)) or ""

@@ -208,16 +208,38 @@ local settings = {
 settings.screens.caption = "分辨率"
 settings.drivers.caption = "游戏模式"
 settings.switches.caption = "显示"
+-- The resolution and the display mode in use carry a mark before their
+-- caption: a choice takes effect only after the restart, so the mark stays
+-- on the one the client runs with until then.
+local kInUse = "√"
+local function MarkInUse()
+    for i, caption in ipairs(kScreens) do
+        Win_SetText(page .. ".settings.screen" .. (i - 1), (GetScreenType() == i - 1 and kInUse or "") .. caption)
+    end
+    for i, caption in ipairs(kDrivers) do
+        Win_SetText(page .. ".settings.driver" .. (i - 1), (GetDriverMode() == i - 1 and kInUse or "") .. caption)
+    end
+end
 for i, caption in ipairs(kScreens) do
-    settings["screen" .. (i - 1)] = Button(12 + (i - 1) * 100, 58, caption, function() SetScreenType(i - 1) end)
+    settings["screen" .. (i - 1)] = Button(12 + (i - 1) * 100, 58, caption, function() SetScreenType(i - 1) MarkInUse() end)
 end
 for i, caption in ipairs(kDrivers) do
-    settings["driver" .. (i - 1)] = Button(12 + (i - 1) * 100, 118, caption, function() SetGameType(i - 1) end)
+    settings["driver" .. (i - 1)] = Button(12 + (i - 1) * 100, 118, caption, function() SetGameType(i - 1) MarkInUse() end)
 end
-settings.hpbar = Button(12, 178, "血条", function() ToggleHPBar() end)
-settings.names = Button(112, 178, "名字", function() ToggleActorName() end)
-settings.players = Button(212, 178, "玩家", function() ToggleOtherPlayer() end)
-settings.sketch = Button(312, 178, "地图", function() ToggleMapDiagram() end)
+-- The display switches, five narrower buttons in a row; the name switches
+-- side by side: the characters' names and the names of the items lying on
+-- the ground.
+for i, row in ipairs({
+    { "hpbar", "血条", function() ToggleHPBar() end },
+    { "names", "名字", function() ToggleActorName() end },
+    { "itemnames", "物品名", function() ToggleItemName() end },
+    { "players", "玩家", function() ToggleOtherPlayer() end },
+    { "sketch", "地图", function() ToggleMapDiagram() end },
+}) do
+    local b = Button(12 + (i - 1) * 80, 178, row[2], row[3])
+    b.rect[3] = 78
+    settings[row[1]] = b
+end
 -- The effect mode (kept in the account file) and how many pets are shown (a device setting).
 local kEffectModes = { "全部特效", "自动减少", "关闭特效", "显示负载" }
 local kPetCounts = { { 0, "不显示" }, { 2, "2只" }, { 10, "10只" }, { 100, "全部" } }
@@ -225,11 +247,25 @@ settings.effects = Label(12, 216, 296, 18)
 settings.effects.caption = "特效"
 settings.pets = Label(12, 276, 296, 18)
 settings.pets.caption = "宠物显示"
+-- The two rows' captions name the setting in use, as the game keeps it.
+local function ShowSettingsState()
+    local pets = GetGameVar("SetPetNum")
+    local petText = tostring(pets)
+    for _, row in ipairs(kPetCounts) do if row[1] == pets then petText = row[2] end end
+    Win_SetText(page .. ".settings.effects", "特效: " .. (kEffectModes[GetGameVar("perform") + 1] or ""))
+    Win_SetText(page .. ".settings.pets", "宠物显示: " .. petText)
+end
 for i, caption in ipairs(kEffectModes) do
-    settings["effect" .. (i - 1)] = Button(12 + (i - 1) * 100, 238, caption, function() SetGameVar("perform", i - 1) end)
+    settings["effect" .. (i - 1)] = Button(12 + (i - 1) * 100, 238, caption, function()
+        SetGameVar("perform", i - 1)
+        ShowSettingsState()
+    end)
 end
 for i, row in ipairs(kPetCounts) do
-    settings["pet" .. row[1]] = Button(12 + (i - 1) * 100, 298, row[2], function() SetGameVar("SetPetNum", row[1]) end)
+    settings["pet" .. row[1]] = Button(12 + (i - 1) * 100, 298, row[2], function()
+        SetGameVar("SetPetNum", row[1])
+        ShowSettingsState()
+    end)
 end
 -- The console (the page's console widget): what Print and the trade's money
 -- line write, the newest line at the bottom, above the chat window. It lets
@@ -247,6 +283,28 @@ settings.options = Button(112, 330, "选项", function() UiShowOnTop(page .. ".o
 settings.showpet = Button(212, 330, "宠物开关", function() SetGameVar("showpet", GetGameVar("showpet") ~= 0 and 0 or 1) end)
 -- (366 high: its close button clears the pets row)
 children.settings = Panel("settings", 200, 120, 420, 366, "设置", settings)
+children.settings.OnSelfShow = function()
+    ShowSettingsState()
+    MarkInUse()
+end
+
+-- ---- leaving the world ----
+-- A row of its own at the bottom of the settings (the panel grows by it):
+-- back to the character page (another character of the same line) or to
+-- the zone page (another world or line).
+do
+    local s = children.settings
+    local y = s.rect[4] + 2
+    s.rect[4] = s.rect[4] + 38
+    -- The settings close behind the player: the world page he comes back
+    -- to has them put away.
+    local function Leave(code)
+        Win_ShowWidget(page .. ".settings", false)
+        Quit(code)
+    end
+    s.children.toactorsel = Button(12, y, "返回角色选择", function() Leave(3) end)
+    s.children.tozone = Button(112, y, "返回选区", function() Leave(1) end)
+end
 
 -- ---- the options: three tabbed pages ----
 -- 画面 picks the effect mode from a drop-down whose button names the mode in
@@ -402,8 +460,10 @@ children.pwd.children.prompt.caption = "请输入二级密码"
 -- ---- the buttons that open them ----
 children.consolebar = { type = "WIDGET", rect = { 174, 738, 58, 24 }, drawflag = 0, children = {} }
 local function Opener(x, caption, name)
+    -- A panel opened comes in front of the boxes already open (the chat
+    -- window among them): the player pressed for it.
     local b = Button(x, 0, caption, function()
-        Win_ShowWidget(page .. "." .. name, not Win_IsVisible(page .. "." .. name))
+        UiShowOnTop(page .. "." .. name, not Win_IsVisible(page .. "." .. name))
     end)
     b.rect = { x, 0, 28, 24 }
     b.patchpic = nil

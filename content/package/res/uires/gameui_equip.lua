@@ -61,30 +61,61 @@ for h = 0, 2 do
     rep["beat" .. h] = Button(16 + h * 44, 130, 40, "敲" .. (h + 1), function() BeatAwayItem(h) end)
 end
 local hammer = false
-rep.ok = Button(150, 90, 64, "添补", function() ReplenishItem(true) end)
+-- Why 添补 cannot go yet (no equipment, no new gem, too little money), as
+-- the module words it; empty once it can.
+local function ShowReplenishReason()
+    local tip = GetTooltip(142, 0, 0, 0)
+    Set("replenish.reason", tip and tip.desc or "")
+end
+rep.reason = Label(16, 166, 214, 16, { 255, 120, 90, 255 })
+rep.ok = Button(150, 90, 64, "添补", function()
+    ReplenishItem(true)
+    ShowReplenishReason()
+end)
 rep.hammer = Button(220, 90, 64, "锤子", function()
     hammer = not hammer
     ToggleBeatAway(hammer)
 end)
 rep.clear = Button(150, 130, 64, "清空", function() ClearReplenishEquiptment() end)
 
+-- The hammer's blow: a burst over the knocked-out hole. The module holds the
+-- dialog until the page says the burst has played (EndPlayBeatAwayEffect).
+local kBlowSeconds = 1.0
+local blowHole = 0
+local blowPath = page .. ".replenish.blow"
+local function EndBlow()
+    Win_ShowWidget(blowPath, false)
+    EndPlayBeatAwayEffect(blowHole)
+end
+rep.blow = {
+    type = "WIDGET", rect = { 16, 90, 36, 36 }, visible = 0, style = 0x2000,
+    effect = { { name = "星形特效.eff", x = 18, y = 18, loop = 0 } },
+    OnTimer = EndBlow,
+}
+
 screen.OnReplenishDialog = function(...)
     Keep("OnReplenishDialog", ...)
     local open = ...
     hammer = false
     Open("replenish", 20, open)
+    Win_ShowWidget(blowPath, false)
+    ShowReplenishReason()
 end
 screen.OnReplenishSlots = function(...)
     Keep("OnReplenishSlots", ...)
     local hasequip, canreplenish, canbeat, name, fee, holes = ...
     Set("replenish.state", S(name) .. "  孔 " .. S(holes) .. (tonumber(canreplenish) == 1 and "  可添补" or "") ..
         (tonumber(canbeat) == 1 and "  可敲除" or ""))
+    ShowReplenishReason()
 end
--- The hammer's blow: the gem is gone, the dialog comes back at once.
 screen.OnBeatAwayGem = function(...)
     Keep("OnBeatAwayGem", ...)
-    local hole = ...
-    if EndPlayBeatAwayEffect then EndPlayBeatAwayEffect(tonumber(hole) or 0) end
+    local hole = tonumber((...)) or 0
+    if hole < 0 or hole > 2 then hole = 0 end
+    blowHole = hole
+    Win_RelativePos(blowPath, 16 + hole * 44, 90)
+    Win_ShowWidget(blowPath, true)
+    Win_SetValue(blowPath, kBlowSeconds, 46)
 end
 
 -- ---- the refine furnace ----
@@ -197,6 +228,13 @@ children.repairask = UiPanel(540, 220, 240, 100, "修理", {
     no = Button(96, 64, 64, "取消", function() Win_ShowWidget(page .. ".repairask", false) end),
 })
 children.repairask.visible = 0
+-- UI event 60: 修理 (RepairItem) puts the item panel in its repair mode (2):
+-- the bag opens for the pick; the game's cursor shows the pick itself.
+screen.OnItemPanel = function(...)
+    Keep("OnItemPanel", ...)
+    local open, mode = ...
+    if open == 1 and mode == 2 then UiShowOnTop(page .. ".bag", true) end
+end
 screen.OnRepairCost = function(...)
     Keep("OnRepairCost", ...)
     local mode, count, cost, title = ...

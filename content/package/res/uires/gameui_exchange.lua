@@ -96,17 +96,30 @@ local function Box(name, x, y, w, h, title, kids, onClose)
 end
 
 -- ---- the NPC shop: the goods (8) and the basket (9) ----
+-- Each good's price under it (a player's stall shows its goods here too);
+-- under the basket its total and what the bags would weigh after the deal.
 -- Leaving the shop (its close button) ends the sale with the NPC.
-local shop = Grow("shop", 240, 330, true)
+local kShopRow = 54 -- a slot, its price and the gap to the next row
+local shop = Grow("shop", 240, 394, true)
 shop.goodshead = Label(8, 124, 200, 18)
-Grid(shop, "g", 6, 142, 6, 2, 8)
-shop.baskethead = Label(8, 220, 200, 18)
-Grid(shop, "b", 6, 238, 6, 1, 9)
-shop.money = Label(8, 278, 220, 18)
-shop.buy = Button(8, 300, 52, "买卖", function() ConfirmShopSale() end)
-shop.clear = Button(64, 300, 52, "清空", function() ClearNpcShop() end)
-shop.page1 = Button(120, 300, 52, "一页", function() ToggleNpcShop(1) end)
-shop.page2 = Button(176, 300, 52, "二页", function() ToggleNpcShop(2) end)
+local function PricedSlots(prefix, y, rows, container)
+    for i = 0, 6 * rows - 1 do
+        local x, sy = 6 + (i % 6) * kCell, y + math.floor(i / 6) * kShopRow
+        shop[prefix .. i] = Slot(x, sy, container, i)
+        local p = Label(x - 1, sy + 37, kCell, 14, { 254, 217, 0, 255 })
+        p.textstyle = 5
+        shop[prefix .. "p" .. i] = p
+    end
+end
+PricedSlots("g", 142, 2, 8)
+shop.baskethead = Label(8, 250, 200, 18)
+PricedSlots("b", 268, 1, 9)
+shop.total = Label(8, 322, 224, 18, { 254, 217, 0, 255 })
+shop.money = Label(8, 342, 220, 18)
+shop.buy = Button(8, 364, 52, "买卖", function() ConfirmShopSale() end)
+shop.clear = Button(64, 364, 52, "清空", function() ClearNpcShop() end)
+shop.page1 = Button(120, 364, 52, "一页", function() ToggleNpcShop(1) end)
+shop.page2 = Button(176, 364, 52, "二页", function() ToggleNpcShop(2) end)
 local closeShop = shop.close.OnClick
 shop.close.OnClick = function()
     CancelShopSale()
@@ -116,11 +129,25 @@ end
 local function RefreshShop()
     Set("shop.goodshead", "货物 " .. GetNumUsedSlot(8))
     Set("shop.baskethead", "购物篮 " .. GetNumUsedSlot(9))
+    -- (A stall's rows carry no price of their own here: nothing is shown.)
+    local function Price(container, slot)
+        local _, price = GetShopItemInfo(container, slot)
+        return price and price > 0 and price or ""
+    end
+    for i = 0, 11 do Set("shop.gp" .. i, Price(8, i + 1)) end
+    for i = 0, 5 do Set("shop.bp" .. i, Price(9, i + 1)) end
+    Set("shop.total", "合计 " .. tostring(GetTotalPrice()) .. "  负重 " .. tostring(GetWeightAfterShop()) .. "/" ..
+        tostring(GetMaxWeight()))
     Set("shop.money", "金钱 " .. tostring(GetPlayerMoney()))
 end
 
 UiAfterEvent(screen, "OnNpcShop", function(open)
     if open ~= 0 then RefreshShop() end
+end)
+-- The goods and the basket change with each good moved (UI event 45 with 2)
+-- and with the bags.
+UiAfterEvent(screen, "OnPlayerPanels", function()
+    if Win_IsVisible(Path("shop")) then RefreshShop() end
 end)
 
 -- ---- the trade: the own offer (12) and the partner's (13) ----
@@ -143,6 +170,10 @@ trade.close.OnClick = function()
     closeTrade()
 end
 trade.moneyhead.caption = "金钱"
+-- The two faces over the offers: the player's own and the partner's, as he
+-- looked when the trade opened (customtype 1).
+trade.myface = { type = "WIDGET", rect = { 248, 32, 64, 80 }, style = 0x2000000, custombuffer = 2 }
+trade.hisface = { type = "WIDGET", rect = { 330, 32, 64, 80 }, style = 0x2000000, custombuffer = 2, customtype = 1 }
 
 UiAfterEvent(screen, "OnTrade", function(open)
     Set("trade.minehead", "我的物品")
@@ -268,28 +299,81 @@ local inlay = Box("inlay", 560, 90, 220, 190, "镶嵌", {
 Grid(inlay, "h", 16, 90, 5, 1, 14)
 inlay.ok = Button(16, 156, 56, "镶嵌", function() ItemModConfirm(true) end)
 
+-- The compose window: each list (kind, category, level, refine level) is
+-- a row of buttons, a page of entries at a time, the stored choice marked;
+-- the recipes the lists give stand in four slots a page at a time, each
+-- with its 选择.
 local kComposeKinds = 4
+local kEntryButtons = 6
+local RefreshCompose
 local composeCategory = ""
 local kRecipes = 4
-local compose = Box("compose", 360, 90, 420, 420, "合成", {
-    cost = Label(16, 334, 250, 18),
+local recipePage = 0
+local entryFirst = { 0, 0, 0, 0 }
+local compose = Box("compose", 360, 90, 420, 460, "合成", {
+    cost = Label(16, 392, 250, 18),
+    recipes = Label(130, 202, 120, 18),
 })
-for kind = 0, kComposeKinds - 1 do compose["list" .. kind] = Label(16, 36 + kind * 20, 388, 18) end
-for i = 0, kRecipes - 1 do
-    compose["r" .. i] = Slot(16, 120 + i * 40, 15, i)
-    compose["pick" .. i] = Button(60, 126 + i * 40, 56, "选择", function() ItemModSelect(i + 1) end)
-end
-Grid(compose, "m", 16, 290, 5, 1, 14)
-compose.ok = Button(16, 380, 56, "合成", function() ItemModConfirm(true) end)
-
--- Each list kind on its line, the stored selection marked.
-local function RefreshCompose()
-    for kind = 0, kComposeKinds - 1 do
-        local entries, n, selected = GetComposeInfo(kind, composeCategory)
-        local text = ""
-        for i = 1, n do text = text .. (i == selected + 1 and "[" .. entries[i] .. "]" or entries[i]) .. " " end
-        Set("compose.list" .. kind, text)
+local function Entries(kind) return GetComposeInfo(kind, composeCategory) end
+for kind = 0, kComposeKinds - 1 do
+    for j = 0, kEntryButtons - 1 do
+        compose["e" .. kind .. "_" .. j] = Button(16 + j * 54, 36 + kind * 26, 52, "", function()
+            local _, n = Entries(kind)
+            local entry = entryFirst[kind + 1] + j
+            if entry < n then ComposeChoose(kind, entry) end
+        end)
     end
+    local function Turn(step) return function()
+        local _, n = Entries(kind)
+        local first = entryFirst[kind + 1] + step * kEntryButtons
+        if first >= 0 and first < n then entryFirst[kind + 1] = first end
+        RefreshCompose()
+    end end
+    compose["eback" .. kind] = Button(344, 36 + kind * 26, 26, "<", Turn(-1))
+    compose["enext" .. kind] = Button(374, 36 + kind * 26, 26, ">", Turn(1))
+end
+local function RecipeCount() return GetNumUsedSlot(15) or 0 end
+for i = 0, kRecipes - 1 do
+    compose["r" .. i] = Slot(16, 144 + i * 40, 15, i)
+    compose["pick" .. i] = Button(60, 150 + i * 40, 56, "选择", function()
+        local recipe = recipePage * kRecipes + i + 1
+        if recipe <= RecipeCount() then ItemModSelect(recipe) end
+    end)
+end
+local function TurnRecipes(step) return function()
+    local p = recipePage + step
+    if p >= 0 and p * kRecipes < RecipeCount() then recipePage = p end
+    RefreshCompose()
+end end
+compose.rback = Button(130, 150, 56, "上页", TurnRecipes(-1))
+compose.rnext = Button(130, 176, 56, "下页", TurnRecipes(1))
+Grid(compose, "m", 16, 312, 5, 1, 14)
+compose.ok = Button(16, 420, 56, "合成", function() ItemModConfirm(true) end)
+
+-- Each list kind on its row, the stored selection marked; the recipe
+-- slots show the page turned to.
+RefreshCompose = function()
+    for kind = 0, kComposeKinds - 1 do
+        local entries, n, selected = Entries(kind)
+        local first = entryFirst[kind + 1]
+        if first >= n then first = 0 end
+        entryFirst[kind + 1] = first
+        for j = 0, kEntryButtons - 1 do
+            local entry = first + j
+            local path = page .. ".compose.e" .. kind .. "_" .. j
+            local caption = entry < n and entries[entry + 1] or ""
+            if entry < n and entry == selected then caption = "[" .. caption .. "]" end
+            Win_SetText(path, caption)
+            Win_ShowWidget(path, entry < n)
+        end
+        Win_ShowWidget(page .. ".compose.eback" .. kind, n > kEntryButtons)
+        Win_ShowWidget(page .. ".compose.enext" .. kind, n > kEntryButtons)
+    end
+    local count = RecipeCount()
+    if recipePage * kRecipes >= count then recipePage = 0 end
+    for i = 0, kRecipes - 1 do Win_SetValue(page .. ".compose.r" .. i, recipePage * kRecipes + i, 38) end
+    local pages = math.max(math.ceil(count / kRecipes), 1)
+    Set("compose.recipes", "配方 " .. (recipePage + 1) .. "/" .. pages)
 end
 
 -- Chooses entry (0-based) of a list kind; a kind-1 entry is the category
@@ -313,6 +397,7 @@ UiAfterEvent(screen, "OnComposePanel", function(open, kind)
         Open("inlay", true)
     else
         Set("compose.cost", "")
+        recipePage = 0
         RefreshCompose()
         Open("compose", true)
     end
@@ -452,6 +537,20 @@ jade.query = Button(140, 256, 56, "刷新", function()
 end)
 jade.change = Button(202, 256, 56, "兑换", WithTyped(function(n) BowlderChange(n) end, "jade.amount"))
 jade.web = Button(264, 256, 80, "网页兑换", function() RequireExchgBowlder() end)
+-- The server's answer to an exchange on the window's bottom line: the point
+-- and coin balances (UI event 166), then its own text (UI event 260).
+jade.balance = Label(16, 292, 200, 18)
+jade.answer = Label(222, 292, 220, 18)
+screen.OnCoinBalance = function(...)
+    UiKeep("OnCoinBalance", ...)
+    local _, _, points, _, coins = ...
+    Set("jade.balance", "点数 " .. tostring(points) .. "  彩币 " .. tostring(coins))
+end
+screen.OnCoinText = function(...)
+    UiKeep("OnCoinText", ...)
+    local _, text = ...
+    Set("jade.answer", tostring(text or ""))
+end
 
 local function RefreshJade()
     local offers, mine = GetBowlderInfoNum(), GetMyBowlderInfoNum()
@@ -489,7 +588,7 @@ UiAfterEvent(screen, "OnJadeSub3", function() RefreshJade() end)
 -- answer, 取消 leaves the consignment.
 local consignKind, consignPick = -1, -1
 local kConsignCells = 5
-local consign = Box("consign", 200, 432, 520, 160, "寄售", {
+local consign = Box("consign", 200, 432, 520, 180, "寄售", {
     mode = Label(16, 36, 488, 18),
     amounthead = Label(260, 64, 36, 22),
     amount = NumberEdit(300, 62, 80, 8),
@@ -503,7 +602,10 @@ consign.name.editmethod = nil
 for i = 0, kConsignCells - 1 do
     consign["m" .. i] = Slot(16 + i * 44, 58, 18, i)
     consign["j" .. i] = Slot(16 + i * 44, 58, 19, i)
-    consign["pick" .. i] = Button(16 + i * 44, 98, 40, "选" .. (i + 1), function()
+    -- Under each jade its price: a kind's on the market, a consignment's own.
+    consign["cp" .. i] = Label(14 + i * 44, 95, 44, 14, { 254, 217, 0, 255 })
+    consign["cp" .. i].textstyle = 5
+    consign["pick" .. i] = Button(16 + i * 44, 112, 40, "选" .. (i + 1), function()
         consignPick = i
         RefreshConsign()
     end)
@@ -524,15 +626,25 @@ function RefreshConsign()
         Win_ShowWidget(Path("consign.m" .. i), k == 1)
         Win_ShowWidget(Path("consign.j" .. i), k == 2)
         Win_ShowWidget(Path("consign.pick" .. i), i < used)
+        local price = i < used and GetConsignPrice(k, i) or 0
+        Set("consign.cp" .. i, price > 0 and price or "")
     end
 end
-consign.ok = Button(16, 130, 56, "确定", function()
+-- An amount or price not typed (or 0) is not sent: the box stays open.
+local function Positive(name)
+    local n = Typed(name)
+    return n and n > 0 and n or nil
+end
+consign.ok = Button(16, 146, 56, "确定", function()
     local k = consignKind
     if k == 0 then
-        EndConsign(0, 1, Typed("consign.amount"), Typed("consign.price"), Path("consign.name"))
+        local n, unit = Positive("consign.amount"), Positive("consign.price")
+        if n == nil or unit == nil then return end
+        EndConsign(0, 1, n, unit, Path("consign.name"))
     elseif k == 1 then
-        if consignPick < 0 then return end
-        EndConsign(1, 1, Typed("consign.amount"), consignPick)
+        local n = Positive("consign.amount")
+        if consignPick < 0 or n == nil then return end
+        EndConsign(1, 1, n, consignPick)
     elseif k == 2 then
         if consignPick < 0 then return end
         EndConsign(2, 1, consignPick, 0)
@@ -540,7 +652,7 @@ consign.ok = Button(16, 130, 56, "确定", function()
     end
     Open("consign", false)
 end)
-consign.cancel = Button(78, 130, 56, "取消", function()
+consign.cancel = Button(78, 146, 56, "取消", function()
     EndConsign(consignKind, 0)
     Open("consign", false)
 end)

@@ -70,8 +70,8 @@ end
 -- or into the family house (while the family owns one), the positions page
 -- (the leader and the elders), the upgrade (the leader), joining by request
 -- allowed or refused (the leader and the elders), the leader's transfer
--- stopped while it runs (the leader), the stash password changed (the
--- leader) and the stash's use asked for (the others). Below, a member
+-- stopped while it runs (the leader), the stash password set (仓库) or
+-- changed (the leader) and the stash's use asked for (the others). Below, a member
 -- leaves the family; the leader dissolves it or takes that back.
 children.family = Panel("family", 200, 90, 520, 300, "家族", {
     name = Label(52, 34, 240, 16, kHead),
@@ -95,6 +95,23 @@ local function TurnMembers(step) return function()
     if first >= 0 and first < GetMyFamilyMemNum() then memberFirst = first end
     FamilyBoxRefresh()
 end end
+-- The members sorted by a column (a second press turns the order round),
+-- those on line first while 在线优先 is on.
+local kMemberSorts = { { 0, "名称" }, { 1, "职位" }, { 2, "等级" }, { 3, "贡献" } }
+for i, k in ipairs(kMemberSorts) do
+    local b = UiFlatButton(10 + (i - 1) * 42, 186, 40, k[2], function()
+        SetFamilyDetailSortType(k[1])
+        memberFirst = 0
+        FamilyBoxRefresh()
+    end)
+    b.rect[4] = 18
+    fc["msort" .. k[1]] = b
+end
+fc.monline = UiSwitch(page .. ".family.monline", 180, 186, 76, 18, "在线优先", function()
+    SetFamilyDetailOnline(Win_IsChecked(page .. ".family.monline") and 1 or 0)
+    memberFirst = 0
+    FamilyBoxRefresh()
+end)
 fc.mup = UiFlatButton(264, 80, 28, "↑", TurnMembers(-1))
 fc.mdown = UiFlatButton(264, 168, 28, "↓", TurnMembers(1))
 fc.refresh = Button(4, 232, 96, "刷新", function() UpdateMyFamilyInfo(true) end)
@@ -139,6 +156,8 @@ local function FamilyRightsRefresh(d)
     ShowIf("family.house", house)
     ShowIf("family.upgrade", leader)
     ShowIf("family.stoptransfer", leader and IsJobSeling() ~= 0)
+    -- 仓库 names a stash's new password: the leader's, as is its change.
+    ShowIf("family.stash", leader)
     ShowIf("family.stashpwd", leader)
     ShowIf("family.stashauth", inFamily and not leader)
     local pending = GetFamilyStatus() == 1
@@ -169,6 +188,7 @@ function FamilyBoxRefresh()
         end
         Set("family.m" .. i, text)
     end
+    Win_SetCheck(page .. ".family.monline", IsFmlShowOnline() == true or IsFmlShowOnline() == 1)
     Set("family.allies", "同盟" .. d.allycount .. "个  敌对" .. d.hoscount .. "个")
     FamilyRightsRefresh(d)
 end
@@ -243,20 +263,40 @@ end
 -- custom positions; an elder: the custom positions), six rows a page. Opened
 -- for a member from his menu, it confers the chosen position on him (任命)
 -- or takes his back (解除职位, while he holds one). The leader also names a
--- new custom position with its right level (3 to 9; 新建), gives the chosen
--- custom position the right level typed (修改) or deletes it (删除).
+-- new custom position with the right it carries (新建), gives the chosen
+-- custom position the right shown (修改) or deletes it (删除): the rights a
+-- custom position may carry are the game's, by name, each press of the
+-- right's button the next, with its description under the buttons.
 local kPosRows = 6
-local pos = { member = "", first = 0, chosen = -1 }
-children.fampos = Panel("fampos", 380, 120, 300, 330, "家族职位", {
+local pos = { member = "", first = 0, chosen = -1, right = -1 }
+children.fampos = Panel("fampos", 380, 120, 300, 370, "家族职位", {
     member = Label(10, 34, 280, 16, kHead),
     namecap = Label(10, 232, 36, 16),
     name = Edit(46, 230, 110),
-    levelcap = Label(164, 232, 56, 16),
-    level = Edit(222, 230, 68),
+    levelcap = Label(164, 232, 36, 16),
+    rightdesc = Label(10, 292, 280, 34),
 })
 local pc = children.fampos.children
-pc.namecap.caption, pc.levelcap.caption = "名称", "权限等级"
-pc.name.maxchar, pc.level.maxchar, pc.level.editmethod = 8, 1, 2
+pc.namecap.caption, pc.levelcap.caption = "名称", "权限"
+pc.name.maxchar = 8
+-- The right picked for a custom position: its name, description and level
+-- (nil while none is picked).
+local function PickedRight()
+    local _, n = GetRightNumFamily()
+    if pos.right < 0 or pos.right >= (n or 0) then return nil end
+    return GetRightInfoFamily(1, pos.right)
+end
+local function ShowPickedRight()
+    local name, desc = PickedRight()
+    Set("fampos.level", name or "选择权限")
+    Set("fampos.rightdesc", desc or "")
+end
+pc.level = UiFlatButton(200, 228, 90, "选择权限", function()
+    local _, n = GetRightNumFamily()
+    if (n or 0) <= 0 then return end
+    pos.right = (pos.right + 1) % n
+    ShowPickedRight()
+end)
 local function PositionCount() return select(3, GetPosNumFamily()) end
 -- The leader's first row is the elder, not a custom position.
 local function CustomPosition(i)
@@ -285,13 +325,14 @@ pc.confer = Button(4, 196, 96, "任命", function()
     if name ~= nil and pos.member ~= "" then ConferPosFamily(pos.member, name) end
 end)
 pc.release = Button(102, 196, 96, "解除职位", function() ReleasePosFamily(pos.member) end)
-local function TypedLevel() return tonumber(Typed("fampos.level")) or 0 end
 pc.define = Button(4, 262, 96, "新建", function()
-    if Typed("fampos.name") ~= "" then DefinePosFamily(Typed("fampos.name"), TypedLevel()) end
+    local _, _, level = PickedRight()
+    if Typed("fampos.name") ~= "" and level ~= nil then DefinePosFamily(Typed("fampos.name"), level) end
 end)
 pc.update = Button(102, 262, 96, "修改", function()
     local name = CustomPosition(pos.chosen)
-    if name ~= nil then UpdatePosFamily(name, TypedLevel()) end
+    local _, _, level = PickedRight()
+    if name ~= nil and level ~= nil then UpdatePosFamily(name, level) end
 end)
 pc.delete = Button(200, 262, 96, "删除", function()
     local name = CustomPosition(pos.chosen)
@@ -317,12 +358,15 @@ function FamilyPositionsRefresh()
     -- Only a position other than the ordinary member's is taken back.
     ShowIf("fampos.release", m ~= nil and m.right ~= 10)
     local leader = GetMyRightInFamily() == 1
-    for _, c in ipairs({ "namecap", "name", "levelcap", "level", "define", "update", "delete" }) do ShowIf("fampos." .. c, leader) end
+    for _, c in ipairs({ "namecap", "name", "levelcap", "level", "rightdesc", "define", "update", "delete" }) do
+        ShowIf("fampos." .. c, leader)
+    end
+    ShowPickedRight()
 end
 
 -- member: the member the page confers on ("" for none).
 function FamilyPositionsOpen(member)
-    pos.member, pos.first, pos.chosen = member or "", 0, -1
+    pos.member, pos.first, pos.chosen, pos.right = member or "", 0, -1, -1
     return Open("fampos", FamilyPositionsRefresh)
 end
 
@@ -333,10 +377,11 @@ end
 -- hostile, or a hostile an ally, only by way of none. Closing the list
 -- tells the server.
 local list = { first = 0, key = 6, up = false, chosen = -1 }
-children.familylist = Panel("familylist", 220, 110, 420, 264, "家族列表", {
+children.familylist = Panel("familylist", 220, 110, 420, 300, "家族列表", {
     pageno = Label(360, 12, 50, 16),
     applycap = Label(10, 198, 36, 16),
     applytext = Edit(46, 196, 224),
+    findname = Edit(10, 268, 160),
 }, function() CloseFmListPanel() end)
 local lc = children.familylist.children
 lc.applycap.caption = "留言"
@@ -390,6 +435,21 @@ lc.next = Button(108, 230, 96, "下页", function()
 end)
 
 lc.found = Button(206, 230, 96, "创建", function() FamilyFoundOpen() end)
+-- A family found by the name typed comes to the top of the list, chosen,
+-- on the first page; a name not listed is said so.
+lc.find = Button(174, 266, 96, "查找", function()
+    local name = Typed("familylist.findname")
+    if name == "" then return end
+    if FamilyFindByName(name) < 0 then
+        list.chosen = -1
+        list.first = 0
+        FamilyListRefresh()
+        Set("familylist.pageno", "无此家族")
+        return
+    end
+    list.first, list.chosen = 0, 0
+    FamilyListRefresh()
+end)
 
 function FamilyListRefresh()
     for i, k in ipairs(kSortKeys) do
@@ -427,13 +487,16 @@ function FamilyListOpen() return Open("familylist", FamilyListRefresh) end
 -- ---- founding a family ----
 -- The emblem is the picture file named (30 by 30, BMP or TGA), or the first
 -- stock emblem when none is named; founding sends the request and closes.
-children.familyfound = Panel("familyfound", 372, 200, 280, 170, "创建家族", {
+children.familyfound = Panel("familyfound", 372, 200, 280, 200, "创建家族", {
     namecap = Label(10, 38, 56, 16),
     name = Edit(70, 36, 200),
     textcap = Label(10, 64, 56, 16),
     text = Edit(70, 62, 200),
     piccap = Label(10, 90, 56, 16),
     picture = Edit(70, 88, 200),
+    -- The emblem 预览 loaded: the stock one, or the picture named.
+    emblem = { type = "WIDGET", rect = { 236, 130, 32, 32 }, drawflag = 1, edgecolor = { 110, 96, 70, 255 },
+               style = 0x2000000, custombuffer = 14 },
 })
 local ffc = children.familyfound.children
 ffc.namecap.caption, ffc.textcap.caption, ffc.piccap.caption = "名称", "宣言", "徽章图片"
@@ -444,11 +507,35 @@ ffc.found = Button(4, 136, 96, "创建", function()
     FamilyCreate(FoundText("name"), FoundText("text"), picture ~= "" and -1 or 0, picture)
     Win_ShowWidget(page .. ".familyfound", false)
 end)
+ffc.preview = Button(104, 136, 76, "预览", function()
+    local picture = FoundText("picture")
+    FamilyPreviewEmblem(picture ~= "" and -1 or 0, picture)
+end)
 
 function FamilyFoundOpen()
     for _, box in ipairs({ "name", "text", "picture" }) do Set("familyfound." .. box, "") end
     return Open("familyfound", function() end)
 end
+
+-- ---- the land votes ----
+-- The lands' vote list the server sends (UI event 209): the families in
+-- the order of their votes, the game's rows (kind 172: rank, family,
+-- votes), and the player's own family's votes below them.
+children.landvotes = Panel("landvotes", 560, 120, 300, 280, "领地投票", {
+    rows = {
+        type = "LISTBOX", rect = { 10, 34, 280, 200 }, extendstyle = 0x12, itemheight = 20, itemnum = 0,
+        textsize = 12, dragtype = 172, drawflag = 3, bkcolor = { 16, 20, 32, 255 }, edgecolor = { 70, 80, 110, 255 },
+    },
+    mine = Label(10, 250, 180, 16, kHead),
+})
+function LandVotesRefresh()
+    local v = GetLandVoteInfo()
+    Win_SetValue(page .. ".landvotes.rows", math.min(tonumber(v.listnum) or 0, 10), 32)
+    Set("landvotes.mine", v.name ~= "" and ("本族: " .. v.name .. "  " .. (v.num ~= "" and (tostring(v.num) .. "票") or "无票")) or "")
+end
+UiAfterEvent(screen, "OnLandVoteList", function(open)
+    if tonumber(open) == 1 then Open("landvotes", LandVotesRefresh) elseif Visible("landvotes") then LandVotesRefresh() end
+end)
 
 -- ---- the relation panel ----
 children.familyrel = Panel("familyrel", 240, 130, 300, 200, "家族关系", {})

@@ -40,15 +40,18 @@ local landSel = 0
 local histShown = false
 -- The lands are the land war's list rows (city, lord, tax, members on line
 -- and in all); a mark shows the land the buttons act on. Below them, once a
--- war's detail came, its whole history text a line a row (the wheel or the
--- keys scroll it: a war of many attackers runs past the box).
+-- war's detail came, its whole history text a line a row, with a bar at
+-- its right edge once the text runs past the box (its arrows step a line,
+-- its thumb runs through it): the attackers, the counts and the outcome
+-- come below the first lines.
 children.landwar = Panel("landwar", 180, 70, 380, 340, "领地战", {
     families = Label(10, 134, 360, 16, kHead),
     lands = List(22, 32, 348, 98, 194, 24),
     mark = Label(8, 36, 14, 18),
     hist = {
-        type = "TEXTLIST", rect = { 10, 156, 360, 112 }, textsize = 12, textstyle = 4, maxline = 200, rowspace = 2,
-        extendstyle = 0, drawcolor = { 247, 245, 245, 255 },
+        type = "TEXTLIST", rect = { 10, 156, 360, 112 }, clientrect = { 0, 0, 342, 112 }, textsize = 12, textstyle = 4,
+        maxline = 200, rowspace = 2, extendstyle = 0, drawcolor = { 247, 245, 245, 255 },
+        children = { bar = UiScrollBar(344, 0, 16, 112, 14) },
     },
 })
 local wc = children.landwar.children
@@ -241,7 +244,9 @@ function FmActivityRefresh()
     local members = GetFamilyDetialInfo().memcount or 0
     if Win_GetValue(page .. ".fmactivity.members", 32) ~= members then Rows("fmactivity.members", members) end
     Rows("fmactivity.registered", standby)
-    Set("fmactivity.standby", "报名人数: " .. standby)
+    -- The registration's limit, once the server named one.
+    local limit = tonumber(GetRegLimit()) or 0
+    Set("fmactivity.standby", "报名人数: " .. standby .. (limit > 0 and ("  名额: " .. limit) or ""))
 end
 
 function FmActivityOpen() return Open("fmactivity", FmActivityRefresh) end

@@ -74,20 +74,53 @@ screen.OnFlyEquipSlots = function(...)
 end
 
 -- ---- the magic wardrobe ----
+-- A right click chooses a wardrobe place (激活 puts its costume into its
+-- bar) or a bar place (升级 raises it with the crystals typed beside it);
+-- a left click takes the costume up, as in the bag.
 local kShownSlots = 10
+local chosenSlot, chosenBar = -1, -1
 local store = Box("wardrobe", nil, 560, 110, 300, 300, "魔法衣橱", {
     levels = Label(16, 238, 270, 18),
+    chosen = Label(16, 218, 270, 18, { 254, 217, 0, 255 }),
+    crystalcap = Label(232, 126, 56, 18),
+    crystals = UiNumber({
+        type = "EDIT", rect = { 232, 146, 56, 22 }, textsize = 12, textstyle = 4, maxchar = 4, drawflag = 3,
+        bkcolor = { 8, 12, 24, 255 }, edgecolor = { 110, 96, 70, 255 }, drawcolor = { 240, 240, 240, 255 },
+    }, 9999),
 })
-for i = 0, kShownSlots - 1 do store["s" .. i] = Slot(16 + (i % 5) * 44, 36 + math.floor(i / 5) * 44, 45, i) end
+store.crystalcap.caption = "水晶数"
+local function ShowChosen()
+    Set("wardrobe.chosen", "衣橱格 " .. (chosenSlot >= 0 and tostring(chosenSlot + 1) or "-") .. "  激活栏 " ..
+        (chosenBar >= 0 and tostring(chosenBar + 1) or "-"))
+end
+for i = 0, kShownSlots - 1 do
+    store["s" .. i] = Slot(16 + (i % 5) * 44, 36 + math.floor(i / 5) * 44, 45, i)
+    store["s" .. i].OnRClick = function()
+        chosenSlot = i
+        ShowChosen()
+    end
+end
 for i = 0, 4 do
     store["a" .. i] = Slot(16 + i * 44, 128, 46, i)
     store["b" .. i] = Slot(16 + i * 44, 176, 47, i)
+    local function ChooseBar()
+        chosenBar = i
+        ShowChosen()
+    end
+    store["a" .. i].OnRClick = ChooseBar
+    store["b" .. i].OnRClick = ChooseBar
 end
-store.put = Button(232, 36, 56, "激活", function() PutInPropertyGrid(0) end)
-store.up = Button(232, 66, 56, "升级", function() UpgradeProperty(0, 1) end)
+store.put = Button(232, 36, 56, "激活", function()
+    if chosenSlot >= 0 then PutInPropertyGrid(chosenSlot) end
+end)
+store.up = Button(232, 66, 56, "升级", function()
+    local crystals = UiTypedNumber(page .. ".wardrobe.crystals")
+    if chosenBar >= 0 and crystals then UpgradeProperty(chosenBar, crystals) end
+end)
 store.buy = Button(232, 96, 56, "扩充", function() BuyItemQuad() end)
 
 local function ShowLevels()
+    ShowChosen()
     local text = "激活栏"
     for i = 0, 4 do text = text .. " " .. tostring(GetPropertyLevel(i)) end
     Set("wardrobe.levels", text .. "  扩充需 " .. tostring(GetOpenItemNumber()))

@@ -17,6 +17,16 @@ local mall = { tab = 0, sub = 0, page = 0 }
 
 local function Set(path, text) Win_SetText(page .. "." .. path, text or "") end
 
+local kSubButtons = 7 -- sub-menu buttons in the row under the tabs
+
+-- A good's price as the player pays it: the cut price, marked, where the
+-- good is on discount.
+local function PriceText(info)
+    if info == nil or info.ID == 0 then return "" end
+    if info.IsCut ~= 0 then return "折" .. info.CutPrice end
+    return tostring(info.Price)
+end
+
 -- Shows a page of the chosen tab and sub-menu with the sub-menu names.
 function MallShowPage(tab, sub, pg)
     if LoadShopPage == nil then return end -- no mall in this client
@@ -25,26 +35,56 @@ function MallShowPage(tab, sub, pg)
     ClearRack()
     LoadShopPage(tab, sub, pg)
     local names, n = GetSubMenu(tab)
-    local line = ""
-    for i = 1, n do
-        line = line .. (i - 1 == sub and "[" .. names[i] .. "]" or names[i]) .. "  "
+    for i = 1, kSubButtons do
+        local path = page .. ".mall.sub" .. i
+        Win_ShowWidget(path, i <= n)
+        if i <= n then
+            Win_SetText(path, names[i])
+            Win_SetCheck(path, i - 1 == sub)
+        end
     end
-    Set("mall.subs", line)
+    for i = 0, 11 do Set("mall.p" .. i, PriceText(GetRackItemInfo(tab, sub, pg, i))) end
     Set("mall.pages", (pg + 1) .. "/" .. math.max(1, GetPageNum(tab, sub)))
+    MallShowHot()
     MallShowCart()
 end
 
+-- The hot good the player chose: its name and price.
+function MallShowHot()
+    local text = mall.hot and GetHotGoodsInfo(mall.hot) or ""
+    local name, price = string.match(text, "^(.-)\n(.*)$")
+    Set("mall.hotname", name or text)
+    Set("mall.hotprice", price or "")
+end
+
+-- The cart's total and count, the player's own jade, and the entry the
+-- player chose with its name and price.
 function MallShowCart()
     if GetShopCarItemNum == nil then return end
-    Set("mall.total", "合计: " .. GetTotalJude() .. " 彩玉  (" .. GetShopCarItemNum() .. "/10)")
+    local n = GetShopCarItemNum()
+    Set("mall.total", "合计: " .. GetTotalJude() .. " 彩玉  (" .. n .. "/10)")
+    Set("mall.jude", "我的彩玉: " .. GetMyJude())
+    if mall.cart and mall.cart >= n then mall.cart = nil end
+    local info = mall.cart and GetShopBuyItemInfo(mall.cart)
+    if info and info.ID ~= 0 then
+        Set("mall.cartname", "第" .. (mall.cart + 1) .. "件: " .. info.Name)
+        Set("mall.cartprice", "价格 " .. PriceText(info) .. " 彩玉")
+    else
+        Set("mall.cartname", "")
+        Set("mall.cartprice", "")
+    end
 end
 
 local kids = {
-    subs = Label(10, 62, 400, 18, { 254, 217, 0, 255 }),
     pages = Label(10, 202, 60, 18),
     hotlabel = Label(10, 226, 80, 18),
+    hotname = Label(290, 230, 126, 18),
+    hotprice = Label(290, 250, 126, 18, { 254, 217, 0, 255 }),
     cartlabel = Label(10, 290, 80, 18),
+    cartname = Label(214, 310, 200, 18),
+    cartprice = Label(214, 330, 200, 18, { 254, 217, 0, 255 }),
     total = Label(10, 394, 300, 18, { 254, 217, 0, 255 }),
+    jude = Label(10, 420, 150, 18),
     preview = { type = "WIDGET", rect = { 420, 62, 180, 220 }, style = kCustomStyle, custombuffer = 41 },
 }
 kids.hotlabel.caption = "热卖商品"
@@ -55,10 +95,20 @@ for i, name in ipairs(kTabs) do
         MallShowPage(i - 1, 0, 0)
     end)
 end
+-- Each sub-menu of the tab a button, the chosen one marked.
+for i = 1, kSubButtons do
+    kids["sub" .. i] = UiSwitch(page .. ".mall.sub" .. i, 10 + (i - 1) * 58, 60, 56, 20, "", function()
+        MallShowPage(mall.tab, i - 1, 0)
+    end)
+    kids["sub" .. i].visible = 0
+end
 -- A right click puts a good into the cart; a click while trying on shows
--- the good in the try-on box.
+-- the good in the try-on box. Its price is under it.
 for i = 0, 11 do
-    local g = Slot(10 + (i % 6) * 40, 84 + math.floor(i / 6) * 40, 33, i)
+    local x, y = 10 + (i % 6) * 40, 84 + math.floor(i / 6) * 56
+    local g = Slot(x, y, 33, i)
+    kids["p" .. i] = Label(x - 2, y + 37, 40, 16, { 254, 217, 0, 255 })
+    kids["p" .. i].textstyle = 5
     g.OnRClick = function() AddGoodsToCar(1, i) end
     g.OnClick = function()
         if GetRackPreviewStatus() == 1 then RackPreviewItem(GetRackItemInfo(mall.tab, mall.sub, mall.page, i).ID) end
@@ -72,13 +122,31 @@ for i = 0, 4 do
     kids["h" .. i].OnRClick = function() AddGoodsToCar(0, i) end
     kids["h" .. i].OnClick = function()
         mall.hot = i
+        MallShowHot()
         if GetRackPreviewStatus() == 1 then RackPreviewItem(GetRackItemInfo(-1, 0, 0, i).ID) end
     end
 end
 kids.buyhot = Button(214, 254, 70, "立即购买", function()
     if mall.hot then BuyOneHotGoods(mall.hot) end
 end)
+-- The cart's entries (a click on one takes it up, as any item): < and >
+-- step through them, the chosen one's name and price show, and 移除 takes
+-- that one entry out.
 for i = 0, 9 do kids["c" .. i] = Slot(10 + (i % 5) * 40, 310 + math.floor(i / 5) * 40, 34, i) end
+local function StepCart(step)
+    local n = GetShopCarItemNum()
+    if n == 0 then return end
+    mall.cart = ((mall.cart or (step > 0 and -1 or n)) + step) % n
+    MallShowCart()
+end
+kids.cartprev = Button(214, 352, 24, "<", function() StepCart(-1) end)
+kids.cartnext = Button(242, 352, 24, ">", function() StepCart(1) end)
+kids.remove = Button(270, 352, 60, "移除", function()
+    local chosen = mall.cart
+    mall.cart = nil -- the entry goes: nothing is chosen after it
+    if chosen then CancelShopCarItem(chosen) end
+end)
+kids.charge = Button(164, 417, 50, "充值", function() ChargeZelPoint(0) end)
 kids.prev = Button(80, 200, 40, "<", function() MallShowPage(mall.tab, mall.sub, math.max(0, mall.page - 1)) end)
 kids.next = Button(124, 200, 40, ">", function()
     if mall.page + 1 < GetPageNum(mall.tab, mall.sub) then MallShowPage(mall.tab, mall.sub, mall.page + 1) end
@@ -119,8 +187,10 @@ screen.OnMallOpen = function(...)
     MallShowPage(tonumber(tab) or 0, math.max(0, tonumber(menu) or 0), 0)
 end
 
+-- The cart (7) and the items (1, which carry the player's jade).
 UiAfterEvent(screen, "OnPlayerPanels", function(what)
-    if tonumber(what) == 7 then MallShowCart() end
+    local which = tonumber(what)
+    if which == 7 or which == 1 then MallShowCart() end
 end)
 
 -- ---- the time-limited fashion list ----
@@ -152,6 +222,11 @@ tl.look = Button(166, 158, 56, "查看", function()
 end)
 children.timelimiteddlg = UiPanel(300, 476, 292, 190, "限时时装", tl)
 children.timelimiteddlg.visible = 0
+-- The switch starts from the player's fashion flag each time the window
+-- shows (1: the fashion shows, so the normal clothes are off).
+children.timelimiteddlg.OnSelfShow = function()
+    if GetFashionShowFlag then Win_SetCheck(page .. ".timelimiteddlg.shownormal", GetFashionShowFlag() ~= 1) end
+end
 -- The wear question (box 111) is asked on this window: yes wears the
 -- fashion the player put on its slot.
 children.timelimiteddlg.OnMsgBoxOk = function(id)

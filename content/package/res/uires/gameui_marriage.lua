@@ -33,11 +33,10 @@ local function Lines(list, n, from, count)
 end
 
 -- ---- the proposal ----
-local propose = { target = 1 }
+local propose = { target = 1, method = 1 }
 children.propose = Panel("propose", 262, 120, 300, 250, "求婚", {
     friends = Label(10, 34, 280, 60),
     target = Label(10, 98, 280, 16, { 254, 217, 0, 255 }),
-    method = Label(10, 118, 280, 16),
     words = { type = "EDIT", rect = { 10, 140, 280, 40 }, textsize = 12, maxchar = 255, caption = "愿与你共度一生",
               drawflag = 3, bkcolor = { 8, 12, 24, 255 }, edgecolor = { 110, 96, 70, 255 },
               drawcolor = { 240, 240, 240, 255 } },
@@ -50,11 +49,18 @@ pc.next = Button(10, 190, 70, "换一位", function()
     propose.target = NextOf(propose.target, n)
     ProposeRefresh()
 end)
+-- The method: a click takes the next of those the game offers (each with
+-- its price).
+pc.method = Button(10, 116, 280, "", function()
+    local _, m = GetMarriageConfig("求婚方式")
+    propose.method = NextOf(propose.method, m)
+    ProposeRefresh()
+end)
 pc.send = Button(86, 190, 70, "求婚", function()
     local names, n = GetFriendsList()
     local methods = GetMarriageConfig("求婚方式")
     if n == 0 then return end
-    ProposeMarriage(GetMainPlayerInfo().name, names[propose.target] or "", methods[1] or "",
+    ProposeMarriage(GetMainPlayerInfo().name, names[propose.target] or "", methods[propose.method] or "",
                     UiText(page .. ".propose.words"))
 end)
 
@@ -64,7 +70,9 @@ function ProposeRefresh()
     Set("propose.friends", n == 0 and "没有可以求婚的好友" or Lines(names, n, 1, 3))
     Set("propose.target", n > 0 and ("求婚对象: " .. names[propose.target]) or "")
     local methods, m = GetMarriageConfig("求婚方式")
-    Set("propose.method", m > 0 and ("求婚方式: " .. methods[1] .. "  " .. GetMarriageMoney("求婚方式", methods[1]) .. "铜") or "")
+    if propose.method > m then propose.method = 1 end
+    local method = methods[propose.method]
+    Set("propose.method", method and ("求婚方式: " .. method .. "  " .. GetMarriageMoney("求婚方式", method) .. "铜") or "")
 end
 
 -- ---- the answer to a proposal ----
@@ -91,10 +99,10 @@ children.wedding = Panel("wedding", 100, 70, 600, 470, "婚礼", {
     one = Label(130, 176, 230, 96),
     -- The chosen place's own text (its ceremony).
     placetext = Label(130, 272, 230, 14),
-    two = Label(364, 176, 226, 132),
+    two = Label(364, 176, 226, 110),
     candidates_t = Label(10, 290, 124, 16),
     invited_t = Label(186, 290, 124, 16),
-    invites = Label(364, 310, 226, 40),
+
     -- The ceremony's two texts, once the wedding is to be held.
     words1 = Label(10, 398, 260, 40),
     words2 = Label(274, 398, 256, 40),
@@ -133,6 +141,9 @@ local function NameList(x, y, w)
 end
 wc.candidates = NameList(10, 310, 170)
 wc.invited = NameList(186, 310, 170)
+-- The weddings the player is invited to, a row each: 参加婚礼 enters the
+-- one picked.
+wc.invites = NameList(364, 290, 226)
 local function Picked(list) return Win_GetValue(page .. ".wedding." .. list, 18) or -1 end
 local function PageNames(list, step) return UiListPager(page .. ".wedding." .. list, step) end
 wc.cand_up = Button(136, 286, 20, "↑", PageNames("candidates", -1))
@@ -170,7 +181,15 @@ wc.remove = Button(186, 372, 52, "删除", function()
     end
     RemoveGuest(i)
 end)
-wc.enter = Button(364, 356, 70, "参加婚礼", function() EnterMrgMap(0) end)
+wc.enter = Button(364, 356, 70, "参加婚礼", function()
+    local i = Picked("invites")
+    local _, n = GetBeInvitedlist()
+    if i < 0 or i >= n then
+        MarriageLogInfo("请先选择一个婚礼邀请")
+        return
+    end
+    EnterMrgMap(i)
+end)
 -- Once the chosen hour is free, 确定婚期 fixes it (choice 1).
 wc.fix = Button(130, 140, 80, "确定婚期", function()
     if wedding.free and wedding.chosen then DoneMarriagePreOne(wedding.chosen[1], wedding.chosen[2], 1) end
@@ -215,16 +234,23 @@ local function NameRows(list, names, n, text)
 end
 
 function WeddingRefresh()
-    local dates, nd = GetValidDate()
+    -- The dates count from the server's marriage clock (marriage message
+    -- 101): until it has come there is no date to offer.
+    local _, now = GetMarriageAndCurtime()
+    local clock = (now or 0) ~= 0
+    local dates = {}
+    if clock then dates = GetValidDate() end
     wedding.dates = dates
-    for i = 1, 7 do Win_SetText(page .. ".wedding.date" .. i, (i == wedding.date and "> " or "") .. (dates[i] or "")) end
+    for i = 1, 7 do
+        Win_SetText(page .. ".wedding.date" .. i, dates[i] and ((i == wedding.date and "> " or "") .. dates[i]) or "")
+    end
     local hours, nh = GetValidTime(dates[wedding.date] or "")
     wedding.hours, wedding.nhours = hours, nh
     for i = 1, kHourCells do
         Win_SetText(page .. ".wedding.hour" .. i, hours[i] or "")
         Win_ShowWidget(page .. ".wedding.hour" .. i, hours[i] ~= nil)
     end
-    Set("wedding.status", "当前时间: " .. GetCurTime() .. "  " .. wedding.status)
+    Set("wedding.status", clock and ("当前时间: " .. GetCurTime() .. "  " .. wedding.status) or "等待服务器时间…")
     local marriageTime = GetMarriageAndCurtime()
     Set("wedding.one", marriageTime ~= 0 and GetMarriageInfoOne() or "尚未选择婚期")
     Set("wedding.two", marriageTime ~= 0 and GetMarriageInfoTwo() or "")
@@ -235,7 +261,7 @@ function WeddingRefresh()
     Set("wedding.invited_t", "已邀请(" .. GetGuestNum() .. ")")
     NameRows("invited", guests, ng)
     local invites, ni = GetBeInvitedlist()
-    Set("wedding.invites", ni > 0 and Lines(invites, ni, 1, 2) or "没有婚礼邀请")
+    NameRows("invites", invites, ni)
     Win_ShowWidget(page .. ".wedding.fix", wedding.free)
     local places, np = Places()
     if wedding.place > np then wedding.place = 1 end
@@ -294,3 +320,5 @@ After("OnWeddingSettings", NewCandidates)
 After("OnWeddingInvited", ShowWedding)
 After("OnWeddingInvitedTo", ShowWedding)
 After("OnWeddingRefresh", function() if Win_IsVisible(page .. ".wedding") then WeddingRefresh() end end)
+-- The marriage clock came (or moved): the dates count from it.
+After("OnWeddingDate", function() if Win_IsVisible(page .. ".wedding") then WeddingRefresh() end end)

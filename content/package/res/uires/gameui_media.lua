@@ -75,7 +75,8 @@ screen.OnRecvFlowerDialog = function(...)
     Open("recvflower")
 end
 
-children.flowerrank = Panel("flowerrank", 250, 120, 380, 300, "鲜花排行", {
+-- Tall enough that 关闭 stands below the list's eleven rows.
+children.flowerrank = Panel("flowerrank", 250, 120, 380, 330, "鲜花排行", {
     own = Label(12, 36, 356, 16),
     list = List(12, 56, 356, 224, 188, 11),
 })

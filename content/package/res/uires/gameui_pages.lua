@@ -78,17 +78,17 @@ for k, c in ipairs(kCombat) do
     charChildren["c" .. k] = Text(170, y, 40, c[1])
     charChildren["d" .. k] = Text(212, y, 96, "")
 end
--- Sitting down and standing up (the caption says what a press does), and
--- the magic wardrobe, opened by the store's answer to its opening request.
-local sitting = false
-charChildren.sit = UiSmallButton(8, 262, 70, "坐下", function()
-    sitting = not sitting
-    DoAction(sitting and 2 or 0)
-    Win_SetText(page .. ".character.sit", sitting and "站起" or "坐下")
-end)
+-- Sitting down or standing up, as the game's own sit decides from the
+-- player's state (it refuses while riding, gathering, fighting, overweight
+-- or in a work suit, and says why); the game tells the page nothing of the
+-- pose, so the caption names both. And the magic wardrobe, opened by the
+-- store's answer to its opening request.
+charChildren.sit = UiSmallButton(8, 262, 70, "坐下/站起", function() MissionSit() end)
 charChildren.wardrobe = UiSmallButton(84, 262, 70, "衣橱", function() SendOpenMsg() end)
 charChildren.ok = UiButton(8, 304, "确定", function() ConfirmUsePoints(true) end)
 charChildren.recommend = UiButton(112, 304, "推荐", function() DistributePoints() end)
+-- The player's face in the top right corner.
+charChildren.face = { type = "WIDGET", rect = { 244, 4, 64, 80 }, style = 0x2000000, custombuffer = 2 }
 screen.children.character = Panel("character", 20, 80, 320, 340, "人物", charChildren)
 
 function RefreshCharacterPage()
@@ -162,9 +162,12 @@ end
 screen.children.pet.OnSelfShow = function() RefreshPetPage() end
 
 -- ---- the skill page ----
--- The tree page's icons are game-drawn skill cells (list 100, found by id)
--- placed where the page layout puts them; the selected skill's status and
--- the buttons below act on it.
+-- Three pages under their tabs: the tree page's icons are game-drawn skill
+-- cells (list 100, found by id) placed where the page layout puts them;
+-- the life page shows the life skills (list 102) and the mount page the
+-- twelve places of the mount skill bar (list 99), as cells by their place.
+-- The selected skill's status and the buttons below act on it, whichever
+-- page it is on.
 local kTreePage = 1
 local kTreeLeft, kTreeTop = 15, 56
 local kSkillList = 100
@@ -172,9 +175,17 @@ local kSlotStyle = 67108864 -- 0x4000000
 local treeInfo = GetPageSkillInfo(kTreePage)
 local skillIds = {}
 local selectedSkill = 0
+-- The list the selected skill is in and what names it there: its id on
+-- the tree page, its place from 1 on the life and mount pages.
+local selectedKind = kSkillList
+local kLifeList, kMountBar = 102, 99
+local kLifeCells, kMountCells = 12, 12
+local lifeInfo = GetPageSkillInfo(2)
+local skillTab = 1
 
 local skillChildren = {
-    pagename = Text(16, 34, 228, treeInfo.name, kHeadColour),
+    lifecount = Text(kTreeLeft, kTreeTop, 228, ""),
+    mountcount = Text(kTreeLeft, kTreeTop, 228, ""),
     -- The arrows between the icons of the selected tree page, drawn by the game.
     -- Disabled so that clicks reach the cells under it.
     arrows = { type = "WIDGET", rect = { kTreeLeft, kTreeTop, 230, treeInfo.height }, style = 33554432, custombuffer = 24,
@@ -197,25 +208,65 @@ for i = 0, treeInfo.skillnum - 1 do
             dragtype = kSkillList, dragindex = e.id, style = kSlotStyle,
         }
         cell.OnClick = function()
-            selectedSkill = e.id
+            selectedSkill, selectedKind = e.id, kSkillList
             RefreshSkillPage()
         end
         skillChildren["s" .. i] = cell
     end
 end
+-- A page's cells by place: list kind, count, the cells' name and top.
+local function PlaceCells(kind, count, prefix)
+    for i = 0, count - 1 do
+        local cell = {
+            type = "WIDGET", rect = { kTreeLeft + (i % 6) * 38, kTreeTop + 22 + math.floor(i / 6) * 38, 32, 32 },
+            drawflag = 3, bkcolor = { 16, 20, 32, 255 }, edgecolor = { 110, 96, 70, 255 },
+            dragtype = kind, dragindex = i, style = kSlotStyle, visible = 0,
+        }
+        cell.OnClick = function()
+            selectedSkill, selectedKind = i + 1, kind
+            RefreshSkillPage()
+        end
+        skillChildren[prefix .. i] = cell
+    end
+end
+PlaceCells(kLifeList, kLifeCells, "life")
+PlaceCells(kMountBar, kMountCells, "mount")
+skillChildren.lifecount.visible = 0
+skillChildren.mountcount.visible = 0
+-- The tabs: 基础 the tree page, the life page under the name the skill
+-- pages give it, 坐骑 the mount bar.
+local function ShowSkillTab(tab)
+    skillTab = tab
+    local function Each(prefix, count, on)
+        for i = 0, count - 1 do Win_ShowWidget(page .. ".skills." .. prefix .. i, on) end
+    end
+    for i = 0, treeInfo.skillnum - 1 do
+        if skillIds[i] then Win_ShowWidget(page .. ".skills.s" .. i, tab == 1) end
+    end
+    Win_ShowWidget(page .. ".skills.arrows", tab == 1)
+    Each("life", kLifeCells, tab == 2)
+    Each("mount", kMountCells, tab == 3)
+    Win_ShowWidget(page .. ".skills.lifecount", tab == 2)
+    Win_ShowWidget(page .. ".skills.mountcount", tab == 3)
+    RefreshSkillPage()
+end
+local tabNames = { treeInfo.name, lifeInfo.skillnum > 0 and lifeInfo.name or "生活", "坐骑" }
+for tab = 1, 3 do
+    skillChildren["tab" .. tab] = UiFlatButton(16 + (tab - 1) * 60, 30, 56, tabNames[tab], function() ShowSkillTab(tab) end)
+end
 local kButtonsTop = kTreeTop + treeInfo.height + 76
 skillChildren.learn = UiButton(8, kButtonsTop, "学习", function()
-    SkillLearn(kSkillList, selectedSkill)
+    SkillLearn(selectedKind, selectedSkill)
     RefreshSkillPage()
 end)
 skillChildren.upgrade = UiButton(112, kButtonsTop, "升级", function()
-    SkillUpgrade(kSkillList, selectedSkill)
+    SkillUpgrade(selectedKind, selectedSkill)
     RefreshSkillPage()
 end)
 -- Forgetting the chosen skill: offered while the game lets skills be
 -- forgotten and the skill is learned.
 skillChildren.forget = UiSmallButton(212, kButtonsTop + 2, 40, "遗忘", function()
-    SkillForget(kSkillList, selectedSkill)
+    SkillForget(selectedKind, selectedSkill)
     RefreshSkillPage()
 end)
 local simulating = false
@@ -227,12 +278,14 @@ end)
 screen.children.skills = Panel("skills", 360, 80, 260, kButtonsTop + 72, "技能", skillChildren)
 
 function SelectSkillOnPage(id)
-    selectedSkill = id
+    selectedSkill, selectedKind = id, kSkillList
     RefreshSkillPage()
 end
 
 function RefreshSkillPage()
-    local s = SkillGetStatus(kSkillList, selectedSkill)
+    local s = SkillGetStatus(selectedKind, selectedSkill)
+    Set("skills.lifecount", "生活技能 " .. SkillGetNumber(kLifeList))
+    Set("skills.mountcount", "坐骑技能栏 " .. SkillGetNumber(kMountBar) .. "/" .. kMountCells)
     local state = "不可学习"
     if s.blearned then
         state = "已学会"
@@ -287,8 +340,5 @@ end)
 UiAfterEvent(screen, "OnPlayerPanels", function(what)
     if tonumber(what) == 5 then
         Win_ShowWidget(page .. ".pagebar", true)
-        -- A world entered anew finds the player standing.
-        sitting = false
-        Win_SetText(page .. ".character.sit", "坐下")
     end
 end)

@@ -34,7 +34,7 @@ end
 
 -- ---- the player's head, bars, money and small map ----
 children.selfhead = {
-    type = "WIDGET", rect = { 250, 4, 240, 66 }, drawflag = 3, bkcolor = { 8, 12, 24, 200 },
+    type = "WIDGET", rect = { 250, 4, 300, 66 }, drawflag = 3, bkcolor = { 8, 12, 24, 200 },
     edgecolor = { 225, 200, 155, 255 }, visible = 0,
     children = {
         head = Custom(4, 4, 52, 52, 40),
@@ -44,6 +44,9 @@ children.selfhead = {
         money = Custom(62, 50, 120, 14, 9),
         -- The server's countdown, while one runs.
         countdown = Custom(172, 48, 66, 18, 55),
+        -- Strength (attribute 63, the upright bar) and skill power (64, the
+        -- lying one), beside life and mana.
+        power = Custom(240, 8, 54, 48, 19),
     },
 }
 children.smallmap = {
@@ -81,6 +84,9 @@ function SelfHeadRefresh()
     Win_SetCustomBuffer(page .. ".selfhead.money", { money = GetMoney(), style = 1 })
 end
 children.selfhead.OnSelfShow = function() SelfHeadRefresh() end
+-- A spectator who dragged the view about gets it back on his own figure by a
+-- click on his head.
+children.selfhead.children.head.OnClick = function() ReturnViewport() end
 
 -- ---- the lists ----
 local function List(x, y, w, h, kind, rowHeight)
@@ -125,10 +131,11 @@ for i = 0, 2 do
 end
 rowChildren.peticon = Custom(362, 384, 32, 32, 15)
 rowChildren.pet = Custom(396, 380, 56, 56, 12)
-local rows = UiPanel(40, 80, 704, 440, "列表", rowChildren)
+-- 关闭 below the last lists, clear of them.
+local rows = UiPanel(40, 80, 704, 480, "列表", rowChildren)
 rows.visible = 0
 rows.bkcolor = { 24, 32, 48, 255 }
-rows.children.close = UiButton(600, 404, "关闭", function() Win_ShowWidget(page .. ".rowlists", false) end)
+rows.children.close = UiButton(600, 444, "关闭", function() Win_ShowWidget(page .. ".rowlists", false) end)
 children.rowlists = rows
 
 local function Count(name, n)
@@ -143,7 +150,7 @@ function RowListsRefresh()
     local team = TeamGetInfo ~= nil and TeamGetInfo().nmember or 0
     Count("team", team)
     Count("marks", team)
-    Count("partners", 5)
+    Count("partners", GetLastChatListNum ~= nil and GetLastChatListNum() or 0)
     Count("tasks", TaskGetNumber ~= nil and math.max(TaskGetNumber(1), 1) or 0)
     Count("commend", 5)
     Count("buddies", GetNumGameBuddy ~= nil and GetNumGameBuddy() or 0)
@@ -151,6 +158,11 @@ function RowListsRefresh()
     Count("masters", GetMPItemCount ~= nil and GetMPItemCount(0) or 0)
 end
 rows.OnSelfShow = function() RowListsRefresh() end
+-- A private line said or received puts its partner first among the recent
+-- ones: the open list takes the new count.
+UiAfterEvent(screen, "OnPrivateLine", function()
+    if Win_IsVisible(page .. ".rowlists") then Count("partners", GetLastChatListNum()) end
+end)
 -- A team formed or changed while the lists are open shows in them at once.
 for _, event in ipairs({ "OnTeamFormed", "OnTeamDismissed" }) do
     UiAfterEvent(screen, event, function() if Win_IsVisible(page .. ".rowlists") then RowListsRefresh() end end)

@@ -152,18 +152,30 @@ end
 
 -- ---- the account's arrears (UI event 99) ----
 -- The server says the account owes (NPC state 9): going on in the game pays
--- it (choice 0), or the player goes back to the character page (choice 2).
+-- it (choice 0), the player pays on the account's pay page and goes back
+-- to the character page (充值, choice 1), or goes back without (choice 2).
+-- The row above them opens one of the pay pages by the way of paying and
+-- stays in the game (choices 3 to 7). Pay pages open in the desktop's browser.
 local owe = {
     text = Label(16, 40, 368, 52),
+    ways = Label(16, 100, 368, 18),
 }
-children.owe = Panel("owe", 312, 260, 400, 170, "帐户欠费", owe)
-owe.text.caption = "您的帐户已经欠费。继续游戏将补扣所欠的费用，\n也可以返回角色选择。"
+children.owe = Panel("owe", 312, 230, 400, 210, "帐户欠费", owe)
+owe.text.caption = "您的帐户已经欠费。继续游戏将补扣所欠的费用，\n也可以充值或返回角色选择。"
 owe.text.textstyle = 0
-owe.pay = Button(16, 130, 96, "继续游戏", function()
+owe.ways.caption = "充值方式"
+for i, way in ipairs({ { 3, "点卡" }, { 4, "网银" }, { 5, "手机" }, { 6, "帐户" }, { 7, "代理" } }) do
+    owe["way" .. way[1]] = Button(16 + (i - 1) * 74, 122, 70, way[2], function() EndOweOpt(way[1]) end)
+end
+owe.pay = Button(16, 170, 96, "继续游戏", function()
     Win_ShowWidget(page .. ".owe", false)
     EndOweOpt(0)
 end)
-owe.leave = Button(118, 130, 110, "返回角色选择", function()
+owe.charge = Button(118, 170, 60, "充值", function()
+    Win_ShowWidget(page .. ".owe", false)
+    EndOweOpt(1)
+end)
+owe.leave = Button(184, 170, 110, "返回角色选择", function()
     Win_ShowWidget(page .. ".owe", false)
     EndOweOpt(2)
 end)

@@ -74,10 +74,16 @@ screen.OnStateIcon = function(entry, shown)
 end
 
 -- ---- titles and the away switch ----
-local titleList = { selector = 0, pos = 1 }
-children.titles = Panel("titles", 300, 140, 320, 260, "称号", {
+-- The window lists one kind of titles (任务, 荣誉 or 属性) a page of rows at
+-- a time; a click on a row chooses it, and 使用 and 删除 act on that row.
+-- Beside the list, the chosen title's text: an attribute title's lines and
+-- description, or an honour title's expiry.
+local kTitleRows = 6
+local titleList = { selector = 0, index = 2, first = 0, chosen = 0 }
+TitleChosenText = ""
+children.titles = Panel("titles", 300, 140, 500, 260, "称号", {
     kind = Label(10, 34, 300, 16, { 254, 217, 0, 255 }),
-    list = Label(10, 54, 300, 120),
+    info = UiRichText(310, 34, 180, 156),
     away = Label(10, 178, 110, 16),
     -- The away text the automatic answers say (63 bytes), kept by 离开.
     awaytext = {
@@ -85,40 +91,100 @@ children.titles = Panel("titles", 300, 140, 320, 260, "称号", {
         bkcolor = { 8, 12, 24, 255 }, edgecolor = { 110, 96, 70, 255 }, drawcolor = { 240, 240, 240, 255 },
     },
 })
+-- Solid: its picture is checked, and the world moving behind shows none.
+children.titles.bkcolor = { 24, 32, 48, 255 }
 local tc = children.titles.children
+for i = 0, kTitleRows - 1 do
+    local row = Label(10, 54 + i * 20, 260, 18)
+    row.type = "BUTTON"
+    row.OnClick = function()
+        local pos = titleList.first + i + 1
+        if pos <= (select(3, GetPlayerTitle(titleList.selector)) or 0) then
+            titleList.chosen = pos
+            TitlesRefresh()
+        end
+    end
+    tc["row" .. i] = row
+end
+local function TurnTitles(step) return function()
+    local first = titleList.first + step * kTitleRows
+    if first >= 0 and first < (select(3, GetPlayerTitle(titleList.selector)) or 0) then titleList.first = first end
+    TitlesRefresh()
+end end
+tc.up = UiFlatButton(274, 54, 24, "↑", TurnTitles(-1))
+tc.down = UiFlatButton(274, 150, 24, "↓", TurnTitles(1))
 local kinds = { { "任务", 2, 0 }, { "荣誉", 5, 1 }, { "属性", 8, 2 } }
 for i, k in ipairs(kinds) do
     tc["show" .. i] = Button(10 + (i - 1) * 50, 200, 46, k[1], function()
         titleList.selector = k[3]
         titleList.index = k[2]
+        titleList.first, titleList.chosen = 0, 0
         TitlesRefresh()
     end)
 end
-tc.use = Button(162, 200, 46, "使用", function() SetPlayerTitle(titleList.index or 2, titleList.pos) end)
-tc.hide = Button(214, 200, 46, "隐藏", function() SetPlayerTitle(9) end)
-tc.del = Button(10, 228, 46, "删除", function()
-    if titleList.selector == 1 then DelPlayerHonorTitle(titleList.pos) else DelPlayerTaskTitle(titleList.pos) end
+tc.use = Button(162, 200, 46, "使用", function()
+    if titleList.chosen > 0 then SetPlayerTitle(titleList.index, titleList.chosen) end
 end)
+tc.hide = Button(214, 200, 46, "隐藏", function() SetPlayerTitle(9) end)
+-- Task and honour titles may be thrown away; an attribute title has no
+-- request that deletes it.
+tc.del = Button(10, 228, 46, "删除", function()
+    if titleList.chosen <= 0 then return end
+    if titleList.selector == 1 then
+        DelPlayerHonorTitle(titleList.chosen)
+    elseif titleList.selector == 0 then
+        DelPlayerTaskTitle(titleList.chosen)
+    end
+end)
+-- The state line says the game's own status: the player's 离开 and 在线,
+-- and the game's turn when he idles long or comes back (UI event 182).
+local function AwayRefresh()
+    Set("titles.away", GetOnlineStatus() == 0 and "状态: 在线" or "状态: 离开")
+end
 tc.awayon = Button(62, 228, 86, "离开", function()
     SetGameVar("szinfo", UiText(page .. ".titles.awaytext"))
     SetOnlineStatus(2)
-    Set("titles.away", "状态: 离开")
+    AwayRefresh()
 end)
 tc.awayoff = Button(152, 228, 50, "在线", function()
     SetOnlineStatus(0)
-    Set("titles.away", "状态: 在线")
+    AwayRefresh()
 end)
+UiAfterEvent(screen, "OnAwayStatus", function() AwayRefresh() end)
+
+-- The chosen title's text: for an attribute title its lines, description
+-- and expiry as the game writes them; for an honour title its expiry.
+local function ChosenTitleText(names, times)
+    local pos = titleList.chosen
+    if pos <= 0 then return "" end
+    local text = (names and names[pos] or "") .. "\n"
+    if titleList.selector == 2 then
+        local nature = GetNatureTitleInfo(pos - 1) or {}
+        text = text .. tostring(nature.natureability or "") .. "\n" .. tostring(nature.naturedesc or "") .. "\n" ..
+                   tostring(nature.naturetime or "")
+    elseif times then
+        text = text .. tostring(times[pos] or "")
+    end
+    return text
+end
 
 function TitlesRefresh()
     Win_SetText(page .. ".titles.awaytext", GetGameVar("szinfo") or "")
+    AwayRefresh()
     local index, pos, count, names, times = GetPlayerTitle(titleList.selector)
-    titleList.pos = 1
+    count = count or 0
+    if titleList.chosen > count then titleList.chosen = 0 end
+    if titleList.first >= count then titleList.first = 0 end
     Set("titles.kind", "当前称号类别: " .. tostring(index) .. "  位置: " .. tostring(pos))
-    local text = ""
-    for i = 1, count do
-        text = text .. i .. ". " .. (names[i] or "") .. (times and ("  " .. (times[i] or "")) or "") .. "\n"
+    for i = 0, kTitleRows - 1 do
+        local k = titleList.first + i + 1
+        local text = ""
+        if k <= count then text = (k == titleList.chosen and "> " or "") .. k .. ". " .. ((names and names[k]) or "") end
+        Set("titles.row" .. i, text)
     end
-    Set("titles.list", text)
+    Win_ShowWidget(page .. ".titles.del", titleList.selector ~= 2)
+    TitleChosenText = ChosenTitleText(names, times)
+    UiSetRichText(page .. ".titles.info", TitleChosenText)
 end
 
 -- The title window's button, above the family's in the bottom-right rows.
@@ -132,19 +198,35 @@ screen.OnTitles = function()
 end
 
 -- ---- the ancient-card album ----
+-- Twelve album slots, six to a column; a click chooses a slot and 升阶,
+-- 升星 and 回收 act on the card in it.
+local kAlbumSlots = 12
+local albumChosen = -1
+local ShowAlbum
 children.cards = Panel("cards", 300, 140, 360, 280, "上古卡册", {
     suits = Label(10, 34, 340, 80),
-    album = Label(10, 118, 340, 120),
 })
+children.cards.bkcolor = { 24, 32, 48, 255 }
 local cc = children.cards.children
-cc.advance = Button(10, 250, 56, "升阶", function() CppAncientCardAdvanced(0) end)
-cc.star = Button(70, 250, 56, "升星", function() CppAncientCardAddStar(0) end)
-cc.recycle = Button(130, 250, 56, "回收", function() CppAncientCardRecyle(0) end)
+for slot = 0, kAlbumSlots - 1 do
+    local row = Label(10 + math.floor(slot / 6) * 172, 118 + (slot % 6) * 20, 166, 18)
+    row.type = "BUTTON"
+    row.OnClick = function()
+        if GetAncientCardInfo(slot) then
+            albumChosen = slot
+            ShowAlbum()
+        end
+    end
+    cc["slot" .. slot] = row
+end
+local function OnChosenCard(fn) return function()
+    if albumChosen >= 0 then fn(albumChosen) end
+end end
+cc.advance = Button(10, 250, 56, "升阶", OnChosenCard(CppAncientCardAdvanced))
+cc.star = Button(70, 250, 56, "升星", OnChosenCard(CppAncientCardAddStar))
+cc.recycle = Button(130, 250, 56, "回收", OnChosenCard(CppAncientCardRecyle))
 
-AncientCardRefreshes = 0
--- The album's refresh after every change the server sends.
-function screen.UpdateAncientCardDlg()
-    AncientCardRefreshes = AncientCardRefreshes + 1
+ShowAlbum = function()
     local suits = GetAncientSuitInfo()
     local text = ""
     for i = 0, (suits.SuitCount or 0) - 1 do
@@ -152,14 +234,22 @@ function screen.UpdateAncientCardDlg()
         text = text .. (s.Act and "[激活] " or "") .. s.Name .. "  " .. s.Attr1Name .. " " .. tostring(s.Attr1Val) .. "\n"
     end
     Set("cards.suits", text)
-    local album = ""
-    for slot = 0, 11 do
+    if albumChosen >= 0 and not GetAncientCardInfo(albumChosen) then albumChosen = -1 end
+    for slot = 0, kAlbumSlots - 1 do
         local c = GetAncientCardInfo(slot)
+        local row = ""
         if c then
-            album = album .. slot .. ": " .. c.CardName .. " " .. c.CardLevel .. "阶 " .. c.AttrName .. c.AttrVal ..
-                        (c.IsNew and " 新" or "") .. "\n"
+            row = (slot == albumChosen and "> " or "") .. (slot + 1) .. ": " .. c.CardName .. " " .. c.CardLevel .. "阶 " ..
+                      c.AttrName .. c.AttrVal .. (c.IsNew and " 新" or "")
         end
+        Set("cards.slot" .. slot, row)
     end
-    Set("cards.album", album)
     Win_ShowWidget(page .. ".cards", true)
+end
+
+AncientCardRefreshes = 0
+-- The album's refresh after every change the server sends.
+function screen.UpdateAncientCardDlg()
+    AncientCardRefreshes = AncientCardRefreshes + 1
+    ShowAlbum()
 end

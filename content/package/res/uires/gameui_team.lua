@@ -62,10 +62,23 @@ function TeamPageRefresh()
 end
 
 -- ---- the team search ----
+-- The players near by and the standby list are rows: a click picks one,
+-- 加入 puts the near player picked on the standby list, 删除 takes the
+-- standby player picked off it.
 local search = { profOn = 0, family = 0, gender = 0, first = 0 }
+local nearCount = 0
+local kNearRows, kStandbyRows, kRowH = 8, 4, 18
+local function Rows(x, y, w, n)
+    return {
+        type = "LISTBOX", rect = { x, y, w, n * kRowH }, style = 0xA, extendstyle = 0x12, itemheight = kRowH,
+        itemnum = 0, textsize = 12, itemtextstyle = 4, drawflag = 3, bkcolor = { 16, 20, 32, 255 },
+        edgecolor = { 70, 80, 110, 255 }, itemselbkcolor = { 50, 70, 120, 255 },
+    }
+end
 children.teamsearch = Panel("teamsearch", 262, 120, 500, 330, "组队搜索", {
-    near = Label(10, 62, 240, 150),
-    standby = Label(256, 62, 236, 110),
+    near = Rows(10, 62, 240, kNearRows),
+    standby_t = Label(256, 62, 236, 16),
+    standby = Rows(256, 80, 236, kStandbyRows),
     switches = Label(256, 176, 236, 18),
     proftext = { type = "EDIT", rect = { 256, 200, 236, 20 }, textsize = 12, maxchar = 255, caption = "战士;药师",
                  drawflag = 3, bkcolor = { 8, 12, 24, 255 }, edgecolor = { 110, 96, 70, 255 },
@@ -73,29 +86,37 @@ children.teamsearch = Panel("teamsearch", 262, 120, 500, 330, "组队搜索", {
 })
 local sc = children.teamsearch.children
 local sortKeys = { { "性别", 0 }, { "名字", 1 }, { "职业", 2 }, { "等级", 3 } }
+-- The sort keeps the players as they were listed (the list is gathered
+-- anew only when the page opens).
 for i, k in ipairs(sortKeys) do
     sc["sort" .. k[2]] = Button(10 + (i - 1) * 60, 34, 56, k[1], function()
         SortNearPlayers(k[2])
-        TeamSearchRefresh()
+        TeamSearchShow()
     end)
 end
-for i = 0, 3 do
-    sc["add" .. i] = Button(10 + i * 60, 220, 56, "加入" .. (i + 1), function()
-        AddToStandbyMember(i)
-        TeamSearchRefresh()
-    end)
-end
+local function Picked(list) return Win_GetValue(page .. ".teamsearch." .. list, 18) or -1 end
+sc.add = Button(10, 220, 70, "加入", function()
+    local i = Picked("near")
+    if i >= 0 and i < nearCount then AddToStandbyMember(i) end
+    TeamSearchShow()
+end)
 sc.clear = Button(256, 34, 70, "清空", function()
     InitStandbyMember()
-    TeamSearchRefresh()
+    TeamSearchShow()
 end)
-sc.prof = Button(256, 228, 70, "职业", function() search.profOn = 1 - search.profOn TeamSearchRefresh() end)
-sc.family = Button(332, 228, 70, "同家族", function() search.family = 1 - search.family TeamSearchRefresh() end)
-sc.gender = Button(408, 228, 70, "性别", function() search.gender = (search.gender + 1) % 3 TeamSearchRefresh() end)
+sc.remove = Button(332, 34, 70, "删除", function()
+    DelStandbyMember(Picked("standby"))
+    TeamSearchShow()
+end)
+sc.prof = Button(256, 228, 70, "职业", function() search.profOn = 1 - search.profOn TeamSearchShow() end)
+sc.family = Button(332, 228, 70, "同家族", function() search.family = 1 - search.family TeamSearchShow() end)
+sc.gender = Button(408, 228, 70, "性别", function() search.gender = (search.gender + 1) % 3 TeamSearchShow() end)
+-- The new settings also drop the standby players who no longer pass them.
 sc.send = Button(256, 258, 70, "设置", function()
     SetTeamSetting(search.first, search.profOn, UiText(page .. ".teamsearch.proftext"), search.family, search.gender)
+    FilterStandbyMember()
     UpdateTeamSetting()
-    TeamSearchRefresh()
+    TeamSearchShow()
 end)
 sc.create = Button(332, 258, 70, "组队", function()
     local names, n = GetStandbyMemberInfo()
@@ -104,17 +125,28 @@ sc.create = Button(332, 258, 70, "组队", function()
     TeamCreate("我的队伍", list, "")
 end)
 
-function TeamSearchRefresh()
-    local n = UpdateNearPlayers()
-    local text = ""
-    for i = 0, math.min(n, 8) - 1 do text = text .. i .. ". " .. GetNearPlayerListName(i) .. "\n" end
-    Set("teamsearch.near", n == 0 and "附近没有玩家" or text)
+-- A list's rows: each name a row; the list keeps the row picked while its
+-- length stands.
+local function FillRows(list, count, name)
+    local path = page .. ".teamsearch." .. list
+    if Win_GetValue(path, 32) ~= count then Win_SetValue(path, count, 32) end
+    for i = 0, count - 1 do Win_SetText(path, name(i), 405, i) end
+end
+
+-- The lists as the game holds them now (the near players as last gathered).
+function TeamSearchShow()
+    FillRows("near", nearCount, function(i) return GetNearPlayerListName(i) end)
     local names, count = GetStandbyMemberInfo()
-    local standby = "候补 " .. count .. "/4\n"
-    for i = 1, count do standby = standby .. names[i] .. "\n" end
-    Set("teamsearch.standby", standby)
+    Set("teamsearch.standby_t", "候补 " .. count .. "/4")
+    FillRows("standby", count, function(i) return names[i + 1] end)
     local first, profOn, family, gender, profs = GetTeamSetting()
     Set("teamsearch.switches", "职业" .. profOn .. " 同家族" .. family .. " 性别" .. gender .. " " .. profs)
+end
+
+-- On opening: the players near by gathered anew (at most the rows shown).
+function TeamSearchRefresh()
+    nearCount = math.min(UpdateNearPlayers(), kNearRows)
+    TeamSearchShow()
 end
 
 -- ---- the nearby teams ----
@@ -184,11 +216,11 @@ end
 -- Ctrl and a click on another player, or a right click on a name in a chat
 -- line, brings it up at the pointer: the team entries the player's menu type
 -- allows (0 and 2 invite, 1 joins the player's team, 3 is the leader's menu
--- of a member), following, trading and the view of the player's equipment;
--- then what is offered only where it can happen: riding together (while the
--- pet out carries two), the two-person action the two players' clothes
--- allow (named by it), the action alone (while the clothes have one) and
--- leaving an action (while in one). A choice, or 关闭, puts it away.
+-- of a member), following, trading, the view of the player's equipment and
+-- flowers sent to him; then what is offered only where it can happen:
+-- riding together (while the pet out carries two), the two-person action
+-- the two players' clothes allow (named by it), the action alone (while the
+-- clothes have one) and leaving an action (while in one). A choice, or 关闭, puts it away.
 local kMenuW, kEntryH = 112, 26
 local menuName = ""
 local kMenuEntries = {
@@ -199,6 +231,7 @@ local kMenuEntries = {
     { "follow", "跟随", "FollowPlayer" },
     { "deal", "交易", "DealRequest" },
     { "view", "查看装备", "ShowEquipOther" },
+    { "flower", "送花", "ShowSendFlowerDlg" },
     { "horse", "邀请骑乘", "InviteHorse", function() return CanInviteHorse() == 1 end },
     { "act", "双人动作", "InviteAvatarAct", function(name)
         local can, action = CanAvatarAct(1, name)

@@ -1,6 +1,7 @@
--- The tooltips of the world page. Loaded after the other world-page files:
--- every game-drawn item or skill cell of the page (a widget with a dragtype)
--- gets the hover tip and the right-click info panel. The texts come ready
+-- The tooltips of the world page. Every game-drawn item or skill cell of
+-- the page (a widget with a dragtype) gets the hover tip and the right-click
+-- info panel: the cells of the files loaded before this one by the walk
+-- below, every item slot of any file by its maker (UiItemSlot). The texts come ready
 -- made, coloured with the rich-text codes, from GetTooltip, GetInfotip and
 -- GetCompareTip.
 local page = "UI.gameui"
@@ -90,8 +91,8 @@ local function Attach(children)
     for _, w in pairs(children) do
         if type(w) == "table" then
             if w.dragtype and w.dragtype ~= kCardIcons then
-                w.tipwidget = page .. ".tooltip"
-                w.infowidget = page .. ".infotip"
+                w.tipwidget = UiItemTip
+                w.infowidget = UiItemInfo
             end
             if w.children then Attach(w.children) end
         end

@@ -200,6 +200,12 @@ TEST_F(EntryFeaturesTest, TheFirstEntryGivesTheCharacterItsCovenantAndFootmark) 
     EXPECT_EQ(mp->GetFootmark(), 1);
     EXPECT_EQ(mp->GetFootmarkOwner(), 20001);
     EXPECT_TRUE(mp->IsFootmarkLabelShown());
+    // A print every record interval (400 ms in the demo table), not every life.
+    const uint8_t* record = g_pActorMgr->FindFootmark(1);
+    ASSERT_NE(record, nullptr);
+    ASSERT_NE(ActorMgr::FootmarkIntervalMs(record), ActorMgr::FootmarkLifeMs(record));
+    EXPECT_EQ(mp->GetFootmarkCountdown(), ActorMgr::FootmarkIntervalMs(record));
+    EXPECT_EQ(mp->GetFootmarkCountdown(), 400);
     // A character without them has none; an unknown footmark is passed over.
     entry.I32(me::kCovenantId, 0).U8(me::kFootmark, 200);
     Enter(entry);
@@ -255,6 +261,7 @@ TEST_F(EntryFeaturesTest, AViewedPlayerTakesItsCovenantByIdAndItsFootmark) {
     EXPECT_EQ(p->GetFootmark(), 1);
     EXPECT_EQ(p->GetFootmarkOwner(), 60009);
     EXPECT_TRUE(p->IsFootmarkLabelShown());
+    EXPECT_EQ(p->GetFootmarkCountdown(), 400) << "a print every record interval";
     // The label is the record's, as state change 1047 shows it.
     EXPECT_EQ(p->GetFootmarkLabel(), ActorMgr::FootmarkLabel(g_pActorMgr->FindFootmark(1)));
     EXPECT_STREQ(p->GetPairActionCaption(), "路人乙");
