@@ -1147,46 +1147,40 @@ TEST_F(EffectLoadWorld, TheLoadLineGivesTheCapacityOfTheMeasuredRate) {
     EXPECT_EQ(0, client_.Close()) << client_.Log();
 }
 
-// A merged world (星河 of the second network type, marked merged in
-// testserver.cfg) keeps old characters: on the character page the player
-// lists them, fetches one back and renames one (scenario old-chars, played
-// on the page with its checks and expectations).
-class MergedWorldPage : public WorldScenarios {};
+// A scenario played on the character page of 星河 (the second network
+// type's first world, which testserver.cfg marks merged), in a client of its
+// own: out of the world the client leaves after two minutes.
+class CharacterPageScenario : public WorldScenarios {
+protected:
+    void PlayOnTheCharacterPage(const char* scenario) {
+        ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 4001 se7 wait 'CmdLogin OK'")) << client_.Log();
+        // 网通, its first world and that world's first line, then 连接.
+        Click("left 414 251");
+        Click("left 256 315");
+        Click("left 648 315");
+        ASSERT_TRUE(Drive("connect wait 'Login Succeeded'")) << client_.Log();
+        Played played;
+        Play({scenario}, &played);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_TRUE(played.problems.empty()) << ::testing::PrintToString(played.problems) << client_.Log();
+        EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
+        EXPECT_EQ(0, client_.Close()) << client_.Log();
+    }
+};
 
-TEST_F(MergedWorldPage, TheOldCharactersAreListedFetchedAndRenamed) {
-    ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 4001 se7 wait 'CmdLogin OK'")) << client_.Log();
-    // 网通, its first world and that world's first line, then 连接.
-    Click("left 414 251");
-    Click("left 256 315");
-    Click("left 648 315");
-    ASSERT_TRUE(Drive("connect wait 'Login Succeeded'")) << client_.Log();
-    Played played;
-    Play({"old-chars"}, &played);
-    ASSERT_FALSE(HasFatalFailure());
-    EXPECT_TRUE(played.problems.empty()) << ::testing::PrintToString(played.problems) << client_.Log();
-    EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
-    EXPECT_EQ(0, client_.Close()) << client_.Log();
-}
+// A merged world keeps old characters: on the character page the player
+// lists them, fetches one back and renames one (scenario old-chars).
+class MergedWorldPage : public CharacterPageScenario {};
+
+TEST_F(MergedWorldPage, TheOldCharactersAreListedFetchedAndRenamed) { PlayOnTheCharacterPage("old-chars"); }
 
 // The create panel's face: the player steps the hair and the head, sees the
-// face they make, and the request carries both (scenario create-face, a
-// client of its own: out of the world the client leaves after two minutes,
-// which the old characters' steps already use much of on a loaded machine).
-class NewCharacterPage : public WorldScenarios {};
+// face they make, and the request carries both (scenario create-face; apart
+// from the old characters, whose steps already use much of the two minutes
+// on a loaded machine).
+class NewCharacterPage : public CharacterPageScenario {};
 
-TEST_F(NewCharacterPage, TheCreatePanelSendsTheHairAndTheHeadChosen) {
-    ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 4001 se7 wait 'CmdLogin OK'")) << client_.Log();
-    Click("left 414 251");
-    Click("left 256 315");
-    Click("left 648 315");
-    ASSERT_TRUE(Drive("connect wait 'Login Succeeded'")) << client_.Log();
-    Played played;
-    Play({"create-face"}, &played);
-    ASSERT_FALSE(HasFatalFailure());
-    EXPECT_TRUE(played.problems.empty()) << ::testing::PrintToString(played.problems) << client_.Log();
-    EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
-    EXPECT_EQ(0, client_.Close()) << client_.Log();
-}
+TEST_F(NewCharacterPage, TheCreatePanelSendsTheHairAndTheHeadChosen) { PlayOnTheCharacterPage("create-face"); }
 
 // The account owes and the player pays (scenario owe-leave): a way of
 // paying opens its page and stays, 充值 opens the account's pay page and the
