@@ -695,10 +695,13 @@ void WorldScenarios::EnterTown(const char* page) {
     ASSERT_EQ(Query("IsSystemMenuEnable() and 1 or 0"), 1) << client_.Log();
     ASSERT_EQ(Query("(UI.children.gameui ~= nil and GameUiLast ~= nil) and 1 or 0"), 1);
     // Each handler of the world page counts its calls: the page keeps each
-    // call's arguments in GameUiLast, which now counts what it is given.
-    ASSERT_EQ(Query("(function() local kept = {} CovCount = {} "
+    // call's arguments in GameUiLast, which now counts what it is given and
+    // notes each "<handler>=<first argument>" met (CovSeen), for a step whose
+    // event a later one of the same handler may follow at once.
+    ASSERT_EQ(Query("(function() local kept = {} CovCount = {} CovSeen = {} "
                     "GameUiLast = setmetatable({}, {__index = kept, __newindex = function(_, k, v) "
-                    "CovCount[k] = (CovCount[k] or 0) + 1 CovLog[#CovLog + 1] = k kept[k] = v end}) "
+                    "CovCount[k] = (CovCount[k] or 0) + 1 CovLog[#CovLog + 1] = k kept[k] = v "
+                    "if type(v) == 'table' then CovSeen[k .. '=' .. tostring(v[1])] = true end end}) "
                     "CovLog = {} sentinel = nil return 1 end)()"),
               1);
 }
