@@ -219,28 +219,36 @@ protected:
         text << in.rdbuf();
         return in ? "\n    screen: " + text.str() : "\n    screen: not told";
     }
-    // "<name> <WxH+X+Y> [away=<x>,<y>]": that part of the client area matches
-    // the golden picture world_<name> (YX_UPDATE_GOLDEN=1 makes it). With
-    // away the mouse is moved to that point first, so the UI's own cursor,
-    // wherever the player's last click left it, is not in the picture.
+    // "<name> <WxH+X+Y> [away=<x>,<y>] [moving=<x0>,<y0>,<x1>,<y1>]": that
+    // part of the client area matches the golden picture world_<name>
+    // (YX_UPDATE_GOLDEN=1 makes it). With away the mouse is moved to that
+    // point first, so the UI's own cursor, wherever the player's last click
+    // left it, is not in the picture. moving leaves out a box of the region
+    // (its corners in the region's own pixels) where a figure breathes: its
+    // frame depends on when the grab falls, which a loaded machine cannot
+    // be relied on to meet.
     bool Shot(const std::string& what, std::string* why) {
         std::istringstream words(what);
-        std::string name, crop, away;
-        words >> name >> crop >> away;
+        std::string name, crop, word;
+        words >> name >> crop;
         if (name.empty() || crop.empty()) {
             *why = "a shot takes a name and a region";
             return false;
         }
-        int x = 0, y = 0;
-        if (!away.empty()) {
-            if (std::sscanf(away.c_str(), "away=%d,%d", &x, &y) != 2) {
-                *why = "away takes a point: away=<x>,<y>";
+        std::string mask = ShotMask(name);
+        while (words >> word) {
+            int x = 0, y = 0, x1 = 0, y1 = 0;
+            if (std::sscanf(word.c_str(), "away=%d,%d", &x, &y) == 2) {
+                client_.MouseTo(x, y);
+                pointer_ = {x, y};
+            } else if (mask.empty() && std::sscanf(word.c_str(), "moving=%d,%d,%d,%d", &x, &y, &x1, &y1) == 4) {
+                mask = std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(x1) + "," + std::to_string(y1);
+            } else {
+                *why = "a shot's options are away=<x>,<y> and moving=<x0>,<y0>,<x1>,<y1>, not " + word;
                 return false;
             }
-            client_.MouseTo(x, y);
-            pointer_ = {x, y};
         }
-        return client_.MatchesGolden("world_" + name, 1, why, nullptr, crop, ShotMask(name));
+        return client_.MatchesGolden("world_" + name, 1, why, nullptr, crop, mask);
     }
     // The part of a shot (x0,y0 x1,y1 of the region) left out of the
     // comparison: where this display differs from the 2D goldens by design.
