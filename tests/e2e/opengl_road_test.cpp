@@ -90,6 +90,10 @@ protected:
                 return -1;
             }
             differing = DifferingFromGolden(shot, golden, crop);
+            if (differing == 0 && !Stays(shot)) {
+                ADD_FAILURE() << golden << ": the compared frame moved on; the clock was not held";
+                return -1;
+            }
             if (differing == 0 || figure.empty() || DifferingFromGolden(shot, golden, crop, figure) != 0) break;
             if (!client_.HoldClock(false)) break;
         }
@@ -97,6 +101,18 @@ protected:
         return differing;
     }
     static constexpr int kHolds = 40;
+    // The held frame is the one compared: grabs after the comparison are
+    // still that picture.
+    bool Stays(const std::string& shot) {
+        const std::string again = shot + ".again.png";
+        for (int i = 0; i < 3; ++i) {
+            Drive("rest");
+            if (!client_.Grab(again, "1024x728+0+0") ||
+                !yxtest::Shell("compare -metric AE '" + again + "' '" + shot + "' null: 2>/dev/null"))
+                return false;
+        }
+        return true;
+    }
     // Pixels of the part of the grab that differ from the 2D library's
     // golden by more than one step of 5-bit colour, outside `mask` (x0,y0
     // x1,y1 of the window) when given.
