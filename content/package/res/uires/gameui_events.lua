@@ -47,6 +47,7 @@ children.quiz = Panel("quiz", 260, 90, 460, 380, "开心辞典", {
     score = Custom(310, 222, 140, 40, 35),
     low = Custom(310, 124, 140, 90, 37),
     clock = UiLabel(10, 300, 440, 16),
+    contest = UiLabel(310, 272, 140, 16, { 254, 217, 0, 255 }),
 })
 local qc = children.quiz.children
 -- A click on an option's row chooses it; the game decides what a choice
@@ -74,6 +75,12 @@ end
 After("OnQuizWindow", function(title, text, n, closed) QuizShow(title, text, n, closed) end)
 After("OnQuizWindowScored", function(title, text, n, closed) QuizShow(title, text, n, closed) end)
 After("OnQuizWindowClosed", function() Show("quiz", false) end)
+-- UI event 127: a contest started (1) or ended (0); the window says which.
+screen.OnQuizContest = function(...)
+    UiKeep("OnQuizContest", ...)
+    local active = ...
+    Set("quiz.contest", active == 1 and "比赛进行中" or "比赛已结束")
+end
 After("OnQuizClock", function(stage, contest) Set("quiz.clock", "本关用时 " .. (stage or "") .. "   总用时 " .. (contest or "")) end)
 After("OnQuizHistory", function(text, found)
     if found == 0 then Set("quiz.text", "") return end
