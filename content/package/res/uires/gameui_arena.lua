@@ -229,7 +229,7 @@ local screen = UI.children.gameui
 local runningBefore = screen.OnFightRunning
 screen.OnFightRunning = function(running, ...)
     if runningBefore then runningBefore(running, ...) end
-    if running == 1 then
+    if tonumber(running) == 1 then
         if GetArenaInfo().arenano ~= 0 then Set("arenaroom.fight", kFightOn) end
     elseif Win_GetText(page .. ".arenaroom.fight") == kFightOn then
         Set("arenaroom.fight", "")
@@ -238,7 +238,7 @@ end
 local fightBefore = screen.OnArenaFight
 screen.OnArenaFight = function(over, ...)
     if fightBefore then fightBefore(over, ...) end
-    Set("arenaroom.fight", over == 1 and kFightOver or "")
+    Set("arenaroom.fight", tonumber(over) == 1 and kFightOver or "")
 end
 
 function ArenaRoomOpen()

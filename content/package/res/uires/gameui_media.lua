@@ -81,7 +81,7 @@ end
 screen.OnFlowerNotice = function(...)
     UiKeep("OnFlowerNotice", ...)
     local pending = ...
-    Set("recvflower.pending", pending == 1 and "还有鲜花等待查看" or "")
+    Set("recvflower.pending", tonumber(pending) == 1 and "还有鲜花等待查看" or "")
 end
 
 -- Tall enough that 关闭 stands below the list's eleven rows.
@@ -166,7 +166,7 @@ end
 screen.OnRadioPlaying = function(...)
     UiKeep("OnRadioPlaying", ...)
     local playing = ...
-    Set("radio.playing", playing == 1 and "播放中" or "")
+    Set("radio.playing", tonumber(playing) == 1 and "播放中" or "")
 end
 
 -- ---- live video ----
