@@ -673,7 +673,12 @@ end
 children.lottery = Box(362, 150, 300, 360, "幸运转盘", {
     -- The pointer's picture at the widget, the wheel's 68 pixels up and left.
     wheel = { type = "WIDGET", rect = { 82, 104, 136, 136 }, style = 0x2000000, custombuffer = 56 },
+    -- The tickets the bag holds (item 10758, custom kind 54): the icon with
+    -- the first stack's count over all of them; nothing without one.
+    ticketcap = Label(206, 46, 40, 16),
+    tickets = { type = "WIDGET", rect = { 250, 34, 36, 36 }, style = 0x2000000, custombuffer = 54 },
 }, "lottery")
+children.lottery.children.ticketcap.caption = "奖券"
 children.lottery.children.stop = UiButton(20, 324, "停止", function() LotteryDraw_StopTurn() end)
 -- A cell over each of the twelve prizes (the wheel turns about box point
 -- 150,172; slot 1 the first prize clockwise from the top): the pointer over
