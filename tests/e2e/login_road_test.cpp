@@ -108,6 +108,25 @@ protected:
         return false;
     }
 
+    // Waits (two minutes at most) until the snippet holds in the client.
+    bool Until(const std::string& snippet) {
+        for (int i = 0; i < 1200; ++i) {
+            if (Run("(" + snippet + ") and 1 or 0") == 1) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+    // Signs on, reaches the character page and ticks its 录像 switch.
+    void RecordFromTheCharacterPage() {
+        ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 4001 se7 wait 'CmdLogin OK'")) << client_.Log();
+        ASSERT_TRUE(Drive("zone wait 'Login Succeeded'")) << client_.Log();
+        ASSERT_TRUE(client_.WaitForLog("screen shown: actorsel", 60)) << client_.Log();
+        ASSERT_TRUE(Until("Win_IsVisible('UI.actorsel.panel.record')")) << client_.Log();
+        EXPECT_EQ(Run("GetRecordCheck()"), 0);
+        client_.Click(512, 642);
+        ASSERT_TRUE(Until("GetRecordCheck() == 1 and Win_IsChecked('UI.actorsel.panel.record')")) << client_.Log();
+    }
+
     platform::SocketHandle listener_ = -1;
     NetLinkPtr agent_;
 };
@@ -507,17 +526,10 @@ TEST_F(AgentRoad, PrintScreenThenLogOutToTheCharacterPageAndBackIn) {
 TEST_F(AgentRoad, TheSettingsAndTheCharacterPageLeaveTheWorldAndTheRoadLeadsBackIn) {
     ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 4001 se7 wait 'CmdLogin OK'")) << client_.Log();
     ASSERT_TRUE(Drive("zone wait 'Login Succeeded' actor wait 'loadmap:' 120 rest")) << client_.Log();
-    auto until = [this](const std::string& q) {
-        for (int i = 0; i < 1200; ++i) {
-            if (Run("(" + q + ") and 1 or 0") == 1) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return false;
-    };
     // 设置 on the bar under the chat, then the leave row at its bottom.
     auto settings = [&] {
         client_.Click(188, 750);
-        return until("Win_IsVisible('UI.gameui.settings')");
+        return Until("Win_IsVisible('UI.gameui.settings')");
     };
     ASSERT_TRUE(settings()) << client_.Log();
     std::string why;
@@ -561,20 +573,8 @@ protected:
 // away. The replay player opens that file and plays the way into the town.
 // On the way, the character page's 安全中心 and 密保卡 open their pages.
 TEST_F(HeadlessAgentRoad, TheRecordingSwitchedOnTheCharacterPageIsSavedFromTheWorldAndPlaysBack) {
-    ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 4001 se7 wait 'CmdLogin OK'")) << client_.Log();
-    ASSERT_TRUE(Drive("zone wait 'Login Succeeded'")) << client_.Log();
-    ASSERT_TRUE(client_.WaitForLog("screen shown: actorsel", 60)) << client_.Log();
-    auto until = [this](const std::string& q) {
-        for (int i = 0; i < 1200; ++i) {
-            if (Run("(" + q + ") and 1 or 0") == 1) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return false;
-    };
-    ASSERT_TRUE(until("Win_IsVisible('UI.actorsel.panel.record')")) << client_.Log();
-    EXPECT_EQ(Run("GetRecordCheck()"), 0);
-    client_.Click(512, 642);
-    ASSERT_TRUE(until("GetRecordCheck() == 1 and Win_IsChecked('UI.actorsel.panel.record')")) << client_.Log();
+    RecordFromTheCharacterPage();
+    ASSERT_FALSE(HasFatalFailure());
     client_.Click(332, 644);
     EXPECT_TRUE(client_.WaitForLog("OpenUrl (headless, not opened): http://127.0.0.1/safety/", 30)) << client_.Log();
     client_.Click(692, 644);
@@ -583,11 +583,11 @@ TEST_F(HeadlessAgentRoad, TheRecordingSwitchedOnTheCharacterPageIsSavedFromTheWo
     EXPECT_TRUE(client_.MatchesGolden("page_actorsel_record", 60, &why, [this] { Drive("rest"); }, "520x160+252+504")) << why;
 
     ASSERT_TRUE(Drive("actor wait 'loadmap:' 120 rest")) << client_.Log();
-    ASSERT_TRUE(until("IsRecording() == 1 and Win_IsVisible('UI.gameui.recording')")) << client_.Log();
+    ASSERT_TRUE(Until("IsRecording() == 1 and Win_IsVisible('UI.gameui.recording')")) << client_.Log();
     EXPECT_TRUE(client_.MatchesGolden("page_recording_mark", 60, &why, [this] { Drive("rest"); }, "320x40+0+64")) << why;
     // 保存录像.
     client_.Click(155, 84);
-    ASSERT_TRUE(until("IsRecording() == 0 and not Win_IsVisible('UI.gameui.recording')")) << client_.Log();
+    ASSERT_TRUE(Until("IsRecording() == 0 and not Win_IsVisible('UI.gameui.recording')")) << client_.Log();
     fs::path replay;
     for (int i = 0; i < 600 && replay.empty(); ++i) {
         if (fs::exists(client_.folder() / "record"))
@@ -618,24 +618,13 @@ TEST_F(HeadlessAgentRoad, TheRecordingSwitchedOnTheCharacterPageIsSavedFromTheWo
 // keeps nothing: the mark goes, and no replay is under record\ while the
 // client runs or after it has closed.
 TEST_F(AgentRoad, TheRecordingDroppedFromTheWorldLeavesNoReplay) {
-    ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 4001 se7 wait 'CmdLogin OK'")) << client_.Log();
-    ASSERT_TRUE(Drive("zone wait 'Login Succeeded'")) << client_.Log();
-    ASSERT_TRUE(client_.WaitForLog("screen shown: actorsel", 60)) << client_.Log();
-    auto until = [this](const std::string& q) {
-        for (int i = 0; i < 1200; ++i) {
-            if (Run("(" + q + ") and 1 or 0") == 1) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return false;
-    };
-    ASSERT_TRUE(until("Win_IsVisible('UI.actorsel.panel.record')")) << client_.Log();
-    client_.Click(512, 642);
-    ASSERT_TRUE(until("GetRecordCheck() == 1 and Win_IsChecked('UI.actorsel.panel.record')")) << client_.Log();
+    RecordFromTheCharacterPage();
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(Drive("actor wait 'loadmap:' 120 rest")) << client_.Log();
-    ASSERT_TRUE(until("IsRecording() == 1 and Win_IsVisible('UI.gameui.recording')")) << client_.Log();
+    ASSERT_TRUE(Until("IsRecording() == 1 and Win_IsVisible('UI.gameui.recording')")) << client_.Log();
     // 放弃录像.
     client_.Click(249, 84);
-    ASSERT_TRUE(until("IsRecording() == 0 and not Win_IsVisible('UI.gameui.recording')")) << client_.Log();
+    ASSERT_TRUE(Until("IsRecording() == 0 and not Win_IsVisible('UI.gameui.recording')")) << client_.Log();
     auto replays = [this] {
         int n = 0;
         if (fs::exists(client_.folder() / "record"))

@@ -906,14 +906,20 @@ children.bag.children.p4 = SlotPage(8, 32, 10, 3, function() return 4 end, funct
     function() return kBagSlots - 1 end)
 children.bag.children.p5 = SlotPage(8, 32, 10, 1, function() return kPetBag end, function() return 0 end,
     function() return kPetSlots - 1 end)
+-- Shows page n of a box's cells: page 1 is the grid on the box itself
+-- (rows x columns cells named s<row>_<column>), pages 2..last the holders
+-- p2..p<last>.
+local function ShowSlotPage(box, rows, columns, last, n)
+    for r = 0, rows - 1 do
+        for c = 0, columns - 1 do Win_ShowWidget(page .. "." .. box .. ".s" .. r .. "_" .. c, n == 1) end
+    end
+    for i = 2, last do Win_ShowWidget(page .. "." .. box .. ".p" .. i, n == i) end
+end
 BagPage = 1
 local MarkBagPage
 function BagShowPage(n)
     BagPage = n
-    for r = 0, 2 do
-        for c = 0, 9 do Win_ShowWidget(page .. ".bag.s" .. r .. "_" .. c, n == 1) end
-    end
-    for i = 2, 5 do Win_ShowWidget(page .. ".bag.p" .. i, n == i) end
+    ShowSlotPage("bag", 3, 10, 5, n)
     MarkBagPage(n)
 end
 MarkBagPage = PageButtons(children.bag.children, "bag", 250, { "1", "2", "3", "4", "宠" }, BagShowPage)
@@ -965,10 +971,7 @@ EquipPage = 1
 local MarkEquipPage
 function EquipShowPage(n)
     EquipPage = n
-    for r = 0, 2 do
-        for c = 0, 5 do Win_ShowWidget(page .. ".equip.s" .. r .. "_" .. c, n == 1) end
-    end
-    Win_ShowWidget(page .. ".equip.p2", n == 2)
+    ShowSlotPage("equip", 3, 6, 2, n)
     MarkEquipPage(n)
 end
 MarkEquipPage = PageButtons(children.equip.children, "equip", 8, { "1", "2" }, EquipShowPage)
@@ -990,8 +993,7 @@ children.bar.children.equipbtn.rect = { 468, 5, 64, 28 }
 BarPage = 1
 function BarShowPage(n)
     BarPage = n
-    for c = 0, 9 do Win_ShowWidget(page .. ".bar.s0_" .. c, n == 1) end
-    for i = 2, kBarPages do Win_ShowWidget(page .. ".bar.p" .. i, n == i) end
+    ShowSlotPage("bar", 1, 10, kBarPages, n)
     Win_SetText(page .. ".bar.pagebtn", tostring(n))
 end
 children.bar.children.pagebtn = {
