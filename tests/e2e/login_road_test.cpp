@@ -410,9 +410,17 @@ protected:
         for (std::string button; names >> button;) {
             SCOPED_TRACE(button);
             ++tried;
-            Run("(function() TownBefore = TownShown() return 1 end)()");
             const int x = Run("(function() local r = Win_GetRect('" + button + "') return r.x + math.floor(r.w / 2) end)()");
             const int y = Run("(function() local r = Win_GetRect('" + button + "') return r.y + math.floor(r.h / 2) end)()");
+            // The shortcut bar's page button opens no panel: it turns the
+            // bar to its next page and names it; the bar goes back after.
+            if (button == "UI.gameui.bar.pagebtn") {
+                client_.Click(x, y);
+                EXPECT_TRUE(Until([&] { return Run("(BarPage == 2 and Win_GetText('UI.gameui.bar.pagebtn') == '2') and 1 or 0") == 1; }, 20));
+                Run("(function() BarShowPage(1) return 1 end)()");
+                continue;
+            }
+            Run("(function() TownBefore = TownShown() return 1 end)()");
             client_.Click(x, y);
             const std::string newPanel = "(function() for k in pairs(TownShown()) do if not TownBefore[k] then return k end end return '' end)()";
             EXPECT_TRUE(Until([&] { return Run("(" + newPanel + " ~= '') and 1 or 0") == 1; }, 20)) << "no panel opened";

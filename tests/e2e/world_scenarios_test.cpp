@@ -1104,10 +1104,11 @@ TEST_F(QuitInRiverBattle, LeavingEndsTheBattleFlagAndTheAccountKeepsTheEffectMod
     ASSERT_TRUE(Until("Win_IsVisible('UI.gameui.settings')", 30)) << client_.Log();
     Click("left 460 370");
     ASSERT_TRUE(Until("GetGameVar('perform') == 2", 30)) << client_.Log();
-    // The chat input takes the focus and the keyboard layout changes: the
-    // input method is asked about it. (The pointer leaves the window for it,
+    // The chat input (at 4,642, 168x24) takes the focus and the keyboard
+    // layout changes: the input method is asked about it, and the text input
+    // the focused field holds is on. (The pointer leaves the window for it,
     // which the shared run's later hovers would not survive.)
-    Click("left 80 750");
+    Click("left 80 654");
     Click("layout");
     EXPECT_TRUE(client_.WaitForLog("Toggle IME: text input", 60)) << client_.Log();
     EXPECT_EQ(server_.Control("send 1113 sub=3 data=hex:01000000020000000000", false), "ok\n");

@@ -1183,8 +1183,8 @@ UI.children.gameui = {
         Keep("OnStorage", open, kind, value)
         Win_SetText(page .. ".storage.kind", kind .. " " .. value)
         Show("storage", open)
-        -- The bag comes up in front of it: its items go in by hand.
-        if open ~= 0 then Show("bag", 1) end
+        -- An open bag stays in front of it: its items go in by hand.
+        if open ~= 0 and Win_IsVisible(page .. ".bag") then Win_BringToTop(page .. ".bag") end
     end,
     -- UI events 253 and 254: the jade exchange shows its buy or its sell
     -- page; the page tells the game which one is up (queries 44 and 45), and
