@@ -518,9 +518,11 @@ TEST_F(AgentRoad, PrintScreenThenLogOutToTheCharacterPageAndBackIn) {
 
     ASSERT_TRUE(Drive("actor")) << client_.Log();
     ASSERT_TRUE(WaitForCount("loadmap: ", 2, 120)) << client_.Log();
-    // The same town as the first time; only the chat window, opened by the
-    // screenshot's line (its folder and time change with every run), is left out.
-    ExpectPage("page_town", "1024x728+0+0", "0,400 530,624");
+    // The same town as the first time. Left out: the chat window, opened by
+    // the screenshot's line (its folder and time change with every run), and
+    // the mail button below it, which says 新邮件 for the kept mail that came
+    // back.
+    ExpectPage("page_town", "1024x728+0+0", "0,400 530,700");
     EXPECT_EQ(Run("GetRealnameauthIsShow()"), 0) << "the notice belonged to the stay that ended";
     EXPECT_EQ(Run(keptMails), kept) << "the kept mails came back with the role";
     EXPECT_EQ(client_.Log().find("failed to load map"), std::string::npos) << client_.Log();
