@@ -1396,13 +1396,6 @@ UI.children.gameui.OnNewMail = function(flag)
     Keep("OnNewMail", flag)
     Win_SetText(page .. ".socialbar.maillist", "新邮件")
 end
--- Each stay in the world starts with none marked: the server tells of the
--- mail that waits again when the player enters.
-local worldShown = UI.children.gameui.OnSelfShow
-UI.children.gameui.OnSelfShow = function(...)
-    if worldShown then worldShown(...) end
-    Win_SetText(page .. ".socialbar.maillist", "邮件")
-end
 
 -- UI event 294: the wheel rests on the prize; there is nothing left to stop
 -- until it turns again.
