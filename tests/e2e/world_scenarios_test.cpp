@@ -968,9 +968,14 @@ class AcceleratedWorld : public WorldScenarios, public ::testing::WithParamInter
 protected:
     int Driver() const override { return GetParam(); }
     // The info panel's item name is pixel-font text of size 14, which the
-    // Direct3D-shaped library advances by its size (the others by 12).
+    // Direct3D-shaped library advances by its size (the others by 12). The
+    // same library puts one pixel of the narrowed 装备 button's scaled edge
+    // on the bar's second page apart from the 2D golden.
     std::string ShotMask(const std::string& name) const override {
-        return Driver() == 2 && name == "tooltips_infotip" ? "12,32 308,50" : "";
+        if (Driver() != 2) return "";
+        if (name == "tooltips_infotip") return "12,32 308,50";
+        if (name == "slots_bar_page2") return "484,2 492,8";
+        return "";
     }
 };
 
