@@ -70,6 +70,7 @@ public:
     bool WindowActive() override { return device_.active(); }
     bool RecordedInput() override { return GameRecorder().GetMode() == CGameRecorder::kPlayback; }
     void SetTextInputRect(int x, int y, int w, int h) override { device_.GetWindow().SetTextInputRect(x, y, w, h); }
+    void SetTextInput(bool on) override { device_.GetWindow().SetTextInputActive(on); }
     // The window's text input is the input method here: composed text arrives through it.
     bool ImeDescription(std::string& description) override {
         if (!device_.GetWindow().IsTextInputActive()) return false;

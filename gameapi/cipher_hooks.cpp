@@ -7,6 +7,7 @@
 #include "core/cipher.h"
 #include "core/log.h"
 #include "core/login_key.h"
+#include "ui/widget/ui_root.h"
 #include "ui/widget/widget.h"
 #include "world/input_mgr.h"
 
@@ -57,6 +58,9 @@ int HookDecipherText(UiCipherRecord& r) {
 int HookImeSwitch(const UiImeRecord& record, const WIDGET* field) {
     if (!g_pInputMgr) return 1;
     const Rect r = field ? field->GetRect() : Rect();
-    g_pInputMgr->SetImeOpen(record.on != 0, r.x, r.y, r.w, r.h);
+    // The root's keyboard target is already the field gaining focus, or
+    // no longer the one losing it.
+    const UiRoot* root = GetUiRoot();
+    g_pInputMgr->SetImeOpen(record.on != 0, r.x, r.y, r.w, r.h, root && root->GetInputTarget());
     return 1;
 }

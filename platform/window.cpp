@@ -259,6 +259,13 @@ void Window::GetCursorPos(int* x, int* y) const {
 }
 
 bool Window::IsTextInputActive() const { return SDL_IsTextInputActive() == SDL_TRUE; }
+void Window::SetTextInputActive(bool on) {
+    if (on == IsTextInputActive()) return;
+    if (on)
+        SDL_StartTextInput();
+    else
+        SDL_StopTextInput();
+}
 void Window::SetTextInputRect(int x, int y, int width, int height) {
     SDL_Rect r{x, y, width, height};
     SDL_SetTextInputRect(&r);

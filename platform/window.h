@@ -107,6 +107,8 @@ public:
     void GetCursorPos(int* x, int* y) const;
 
     bool IsTextInputActive() const;  // the input-method state the input manager reports
+    // Starts or stops the text input: typed and composed characters alike.
+    void SetTextInputActive(bool on);
     // Where the input method's candidate window should appear (client coordinates).
     void SetTextInputRect(int x, int y, int width, int height);
     // true: a double-byte character arrives as one WM_IME_CHAR with lead byte

@@ -220,11 +220,14 @@ void InputMgr::SetMousePos(int x, int y) {
     y_ = y;
 }
 
-void InputMgr::SetImeOpen(bool on, int x, int y, int w, int h) {
-    // Text input stays on: the request is remembered and the candidate area
-    // follows the field that asked.
+void InputMgr::SetImeOpen(bool on, int x, int y, int w, int h, bool fieldTakesText) {
     imeOn_ = on;
     if (on) host_->SetTextInputRect(x, y, w, h);
+    // Here one text input carries the plain typed characters and the input
+    // method's alike: it stays on while a field takes the keys (a password
+    // box types with no method asked for) and goes off when the player
+    // leaves the field, closing an open input method with it.
+    host_->SetTextInput(on || fieldTakesText);
 }
 
 bool InputMgr::IsImeActive() {

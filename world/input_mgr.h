@@ -52,6 +52,8 @@ public:
     virtual bool RecordedInput() { return false; }
     // The platform's text-input candidate area follows the focused field.
     virtual void SetTextInputRect(int /*x*/, int /*y*/, int /*w*/, int /*h*/) {}
+    // The platform's text input (typed and composed characters) on or off.
+    virtual void SetTextInput(bool /*on*/) {}
     // The game took this event from the queue (the session recorder keeps it).
     virtual void OnEventTaken(const InputEvent& /*event*/) {}
     // Whether the keyboard now composes through an input method, with its
@@ -87,7 +89,8 @@ public:
     // The world forgets a press once the mouse has entered or left the window.
     void ClearLeftButtonHeld() { leftHeld_ = 0; }
     // The UI's request for text input; the candidate area moves with the field.
-    void SetImeOpen(bool on, int x = 0, int y = 0, int w = 0, int h = 0);
+    // fieldTakesText: a field holds the keyboard (with the method or without).
+    void SetImeOpen(bool on, int x = 0, int y = 0, int w = 0, int h = 0, bool fieldTakesText = false);
     bool imeRequested() const { return imeOn_; }
     // Whether an input method is active now (logged with its description).
     bool IsImeActive();

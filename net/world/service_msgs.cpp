@@ -445,6 +445,8 @@ void OnStallMsg(const uint8_t* body, int length) {
             std::memcpy(tagged, e, itemrec::kTaggedSize);
             item->SetAttribs(tagged, sizeof tagged);
             item->extraWord = static_cast<int32_t>(bytes::LoadLe32(e + 181));
+            // The owner's price is the row's own: what the list shows and a buyer pays.
+            item->ownPrice = item->extraWord;
         }
         CloseNpcInteract();
         EnterPanel(7, 0, 2);
@@ -468,6 +470,8 @@ void OnStallMsg(const uint8_t* body, int length) {
             if (CItem* item = stall->SetAt(i, source->id, kItemShop, std::max(0, count))) {
                 item->CopyAttribs(*source);
                 item->extraWord = price;
+                // Kept as the row's own price, so the list shows it and sends it again.
+                item->ownPrice = price;
             }
         }
         CloseNpcInteract();
@@ -490,9 +494,11 @@ void OnStallMsg(const uint8_t* body, int length) {
                 uint8_t tagged[itemrec::kTaggedSize] = {};
                 std::memcpy(tagged, e, itemrec::kTaggedSize);
                 item->SetAttribs(tagged, sizeof tagged);
-                item->ownPrice = 0;
                 item->sourceContainer = 0;
                 item->extraWord = static_cast<int32_t>(bytes::LoadLe32(e + 181));
+                // The buyer sees and pays the owner's price: the goods' and the
+                // basket's prices are the row's own.
+                item->ownPrice = item->extraWord;
                 item->sourceSlot = i;
             }
             ++rows;

@@ -598,8 +598,8 @@ void OnSecondPwdResult(const uint8_t* body, int length) {
     }
     if (static_cast<uint32_t>(b.I32(2)) != account) return;
     const int32_t r = b.I32(6);
-    if (r == 1) FireUiEvent(kUiOnMasterAccepted, UiEventArgs::Of(""));
-    else if (r == 2) FireUiEvent(kUiOnMasterRefused, UiEventArgs::Of(""));
+    if (r == 1) FireUiEvent(kUiOnPwd2ndAccepted, UiEventArgs::Of(""));
+    else if (r == 2) FireUiEvent(kUiOnPwd2ndRefused, UiEventArgs::Of(""));
 }
 
 // ---- 97: the team contract check ----

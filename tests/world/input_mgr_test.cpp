@@ -21,9 +21,11 @@ public:
     int ClientHeight() override { return 600; }
     bool RecordedInput() override { return recorded; }
     void SetTextInputRect(int rx, int ry, int, int) override { rects.push_back({rx, ry}); }
+    void SetTextInput(bool on) override { textInput.push_back(on); }
     int x = 10, y = 20;
     bool recorded = false;
     std::vector<std::pair<int, int>> rects;
+    std::vector<bool> textInput;
 };
 
 class InputMgrTest : public worldtest::WorldTest {
@@ -142,10 +144,15 @@ TEST_F(InputMgrTest, EventsReachTheUiAsWindowMessages) {
     EXPECT_TRUE(events.dispatched.empty());
 }
 
-TEST_F(InputMgrTest, TextInputStaysOnAndFollowsTheField) {
-    input->SetImeOpen(true, 100, 200, 50, 20);
+// The text input is on while the method is asked for or a field takes the
+// keys without it (a password box), off once no field does.
+TEST_F(InputMgrTest, TextInputFollowsTheFieldAndTheCandidateAreaMovesWithIt) {
+    input->SetImeOpen(true, 100, 200, 50, 20, true);
+    input->SetImeOpen(false);
+    input->SetImeOpen(false, 0, 0, 0, 0, true);
     input->SetImeOpen(false);
     EXPECT_FALSE(input->imeRequested());
+    EXPECT_EQ(host.textInput, (std::vector<bool>{true, false, true, false}));
     ASSERT_EQ(host.rects.size(), 1u);
     EXPECT_EQ(host.rects[0], std::make_pair(100, 200));
     EXPECT_EQ(CountInLog("Create InputMgr succeeded"), 1);

@@ -1452,6 +1452,15 @@ bool TestServer::AskZoneCode(std::stop_token st, Conn& conn, const Scenario& sc,
     return answered && !st.stop_requested();
 }
 
+// The line the log-in reply names (low byte the world id, bits 12-15 the
+// line): the first zone of the settings served on this port, its id the line.
+uint32_t TestServer::LineWord(int server) const {
+    for (const auto& w : config_.worlds)
+        for (const auto& z : w.zones)
+            if (z.server == server) return static_cast<uint32_t>(w.id & 0xFF) | static_cast<uint32_t>(z.id & 15) << 12;
+    return 0;
+}
+
 void TestServer::ServeZone(std::stop_token st, NetLinkPtr owned, int server) {
     auto conn = std::make_shared<Conn>();
     conn->own = std::move(owned);
@@ -1528,6 +1537,7 @@ void TestServer::ServeZone(std::stop_token st, NetLinkPtr owned, int server) {
             res[2] = 6;
             res[3] = 14;
             PutText(res.data() + 8, 4096, account->second.nick);
+            Put32(res.data() + 4104, LineWord(server));
             WriteLockBytes(h.seconds, res.data());
         }
         std::string why;

@@ -174,6 +174,7 @@ private:
     void ServeDirectory(std::stop_token st, NetLinkPtr link);
     void ServeVersion(std::stop_token st, platform::SocketHandle s);
     void ServeZone(std::stop_token st, NetLinkPtr link, int server);
+    uint32_t LineWord(int server) const;
     void ServeControl(std::stop_token st, platform::SocketHandle s);
     // The password verifier: one name packet (command 130) in, the reply's
     // two blocks out under the packet's key.

@@ -15,11 +15,17 @@
 #include "app/loading_screen.h"
 #include "app/sound_mgr.h"
 #include "app/wnd_proc.h"
+#include "gameapi/ui_hook_table.h"
 #include "platform/clock.h"
 #include "platform/display_modes.h"
 #include "platform/process.h"
 #include "platform/winmsg.h"
+#include "tests/app/display/testdisplay/recording_display.h"
 #include "tests/support/test_support.h"
+#include "ui/classes/ui_classes.h"
+#include "ui/script/script_host.h"
+#include "ui/widget/ui_glue.h"
+#include "ui/widget/ui_loader.h"
 #include "world/actor/actor_mgr.h"
 #include "world/game_services.h"
 
@@ -319,6 +325,49 @@ TEST_F(GameDeviceTest, WindowProcedureMessages) {
     MainWndProc(*device, WM_CLOSE, 0, 0);
     while (window.PeekMessage(msg)) quit |= msg.message == WM_QUIT;
     EXPECT_TRUE(quit);
+}
+
+// The window's text input follows the keyboard in and out of the page's
+// fields: on in a field (a password box too: it types through it), off once
+// the player clicks where no field is or on a button, so an input method
+// open in the field closes with it.
+TEST_F(GameDeviceTest, TheTextInputFollowsTheFieldHoldingTheKeyboard) {
+    auto device = Make(0, 0);
+    platform::Window& window = device->GetWindow();
+    ASSERT_TRUE(window.IsOpen());
+    yxtest::WriteFile(dir / "root.lua", R"(UI = { AllScreen = { }, children = {
+        main = { type = "SCREEN", rect = {0, 0, 800, 600}, children = {
+          name = { type = "EDIT", rect = {10, 10, 200, 20} },
+          other = { type = "EDIT", rect = {10, 40, 200, 20} },
+          pwd = { type = "EDIT", rect = {10, 70, 200, 20}, editmethod = 0x2F },
+          ok = { type = "BUTTON", rect = {10, 100, 80, 20} },
+        } } } }
+)");
+    yxtest::WriteFile(dir / "uires.lua", "UI_ROOT_FILE = '" + (dir / "root.lua").string() + "'\nUI_ROOT_NAME = 'UI'\n");
+    ScriptHost host;
+    RecordingDisplay display;
+    RegisterUiClasses();
+    ASSERT_TRUE(LoadUi((dir / "uires.lua").string().c_str(), 800, 600, &host, &display));
+    RegisterUiHooks();
+    ShowScreen("main");
+    struct Case {
+        int x, y;
+        const char* focus;
+        bool textInput;
+    } cases[] = {
+        {50, 20, "UI.main.name", true},  {400, 300, "UI.main", false}, {50, 80, "UI.main.pwd", true},
+        {50, 50, "UI.main.other", true}, {50, 20, "UI.main.name", true}, {40, 110, "UI.main.ok", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.focus);
+        const intptr_t at = static_cast<intptr_t>(c.y) << 16 | c.x;
+        UiRootInput(WM_LBUTTONDOWN, 1, at);
+        UiRootInput(WM_LBUTTONUP, 0, at);
+        EXPECT_EQ(GetUiFocus(), FindUiWidget(c.focus));
+        EXPECT_EQ(window.IsTextInputActive(), c.textInput);
+    }
+    DestroyUi();
+    ClearUiHooks();
 }
 
 // The single-sign-on notices, the messenger bridge's timer and the window

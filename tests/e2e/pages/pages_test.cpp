@@ -33,6 +33,7 @@ calls = ""
 local function note(s) calls = calls .. s .. ";" end
 function EndGameTitle() note("EndGameTitle") end
 function QueryQuit() note("QueryQuit") end
+function CreditTextInit() note("CreditTextInit") end
 function GetAdvertiseInfo() return "新版本" end
 function GetTreatyInfo() return "协议第一条\n协议第二条" end
 function AgreeTreaty(yes) note("AgreeTreaty(" .. tostring(yes) .. ")") end
@@ -122,6 +123,20 @@ TEST_F(PagesTest, TitleAndAgreementButtonsCallTheGame) {
     Click("UI.titleui.start");
     Click("UI.titleui.quit");
     EXPECT_EQ("EndGameTitle;QueryQuit;", Calls());
+
+    // The credits roll with the game's dressed figures beside them (kind 31),
+    // and go with them when the way back is taken.
+    Run("calls = ''");
+    WIDGET* showcase = Find("UI.titleui.showcase");
+    ASSERT_NE(nullptr, showcase);
+    EXPECT_EQ(31, showcase->GetCustomBuffer().kind);
+    EXPECT_FALSE(showcase->IsShownInTree());
+    Click("UI.titleui.creditsbutton");
+    EXPECT_EQ("CreditTextInit;", Calls());
+    EXPECT_TRUE(showcase->IsShownInTree());
+    EXPECT_TRUE(Find("UI.titleui.credits")->IsShownInTree());
+    Click("UI.titleui.back");
+    EXPECT_FALSE(showcase->IsShownInTree());
 
     Run("calls = ''");
     ShowScreen("treaty");

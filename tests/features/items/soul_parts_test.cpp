@@ -19,6 +19,9 @@ extern "C" {
 #include "features/base/feature_modules.h"
 #include "features/items/soul_parts.h"
 #include "gameapi/exchange/slot_drop.h"
+#include "gameapi/describe/soul_info.h"
+#include "gameapi/game_api.h"
+#include "gameapi/tooltip_sources.h"
 #include "gameapi/ui_event_fire.h"
 #include "net/proto/codec.h"
 #include "net/requests/request_writer.h"
@@ -389,6 +392,32 @@ TEST_F(SoulParts, QueriesAndTextsOfThePlacedPiece) {
     Piece(kFace, 0, {{kCardHp, 50}});
     ASSERT_TRUE(Drop(kFace, 3, kSlot, kTarget));
     EXPECT_EQ(M(kFace).AttribText(), "\n/C20" + hp + ":/C16 50\n");
+}
+
+// Each member's dialog shows a piece's soul text and that of the piece worn
+// at its place, through the info function the page calls (the shoe ring's
+// is GetRingInfo; its GetShoeRingInfo is the dialog's attribute text).
+TEST_F(SoulParts, EveryMembersInfoFunctionTellsThePlacedAndTheWornPiece) {
+    SetTooltipSources(&hub);
+    RegisterGameApiTable(*data_->scriptHost());
+    const char* const kInfo[kMembers] = {"GetFaceSoulInfo",  "GetCapSoulInfo", "GetNeckRingInfo", "GetGloveSoulInfo",
+                                         "GetClothSoulInfo", "GetRingInfo",    "GetWingSoulInfo"};
+    for (int m = 0; m < kMembers; ++m) {
+        const char* word = SoulMember(kMemberTable[m].kind).word;
+        SCOPED_TRACE(word);
+        Piece(m, 2, {{kCardHp, 50}});
+        const int position = C(kEquipBag).GetAt(kSlot)->GetPositionCode();
+        const int wornSlot = position < 13 ? position - 1 : 3;
+        CItem* worn = C(5).SetAt(wornSlot, kPieces[m], kItemBag, 1);
+        worn->MutableAttribs()[itemattr::kSoulCount] = 1;
+        bytes::StoreLe16(worn->MutableAttribs() + itemattr::kSoulAttribs, kCardHp);
+        bytes::StoreLe32(worn->MutableAttribs() + itemattr::kSoulFlags, 4u << 16);
+        const std::string info = kInfo[m], at = "(3, " + std::to_string(kSlot) + ", ";
+        EXPECT_NE(Lua(info + at + "0)").find(std::string(word) + "等级:/C20 2"), std::string::npos);
+        EXPECT_NE(Lua(info + at + "1)").find(std::string(word) + "等级:/C20 4"), std::string::npos);
+        C(5).RemoveAt(wornSlot);
+    }
+    SetTooltipSources(nullptr);
 }
 
 TEST_F(SoulParts, InfoTextOfTheTooltips) {

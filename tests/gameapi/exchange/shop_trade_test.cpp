@@ -7,6 +7,8 @@
 
 #include "gameapi/exchange/shop_trade.h"
 #include "gameapi/exchange/staging.h"
+#include "net/net_client.h"
+#include "net/world/service_msgs.h"
 #include "net/requests/request_writer.h"
 #include "tests/gameapi/exchange/drop_fixture.h"
 #include "world/actor/actor_mgr.h"
@@ -30,6 +32,16 @@ protected:
     const CItem* At(int c, int s) { return g_pItemMgr->GetItem(c, s); }
     // Picks a bag item for the price dialog as the drop rules do.
     void Pick(int c, int s) { PendingStallItem() = {c, s}; }
+    // The stall requests (38) whole: their entries lie past what the fixture keeps.
+    std::vector<std::vector<uint8_t>> stallRecords;
+    void KeepStallRecords() {
+        SetRequestObserver([this](int id, const uint8_t* record) {
+            if (id == 38) stallRecords.emplace_back(record, record + 112);
+        });
+    }
+    static int32_t I32(const std::vector<uint8_t>& r, int at) {
+        return r[at] | r[at + 1] << 8 | r[at + 2] << 16 | r[at + 3] << 24;
+    }
 };
 
 TEST_F(ShopTradeTest, SaveMoneySendsOnlyAPositiveAmount) {
@@ -82,6 +94,64 @@ TEST_F(ShopTradeTest, SellingStallList) {
     EXPECT_EQ(Global("name"), "回神丹");
     EXPECT_EQ(Global("gone"), "nil");
     EXPECT_EQ(dropEvents.raised.back(), "1306(0,1)");
+}
+
+// Another player's stall (its goods for a buyer, 38 op 4): the goods and the
+// basket show the owner's price, the basket's total is what the buyer pays,
+// and what the money does not pay stays out of the basket.
+TEST_F(ShopTradeTest, AStallsGoodsShowAndChargeTheOwnersPrice) {
+    std::vector<uint8_t> body(1860, 0);
+    body[0] = 4;
+    body[1] = 0x32, body[2] = 0x75;  // the owner 30002
+    body[5] = 1;
+    uint8_t* e = body.data() + 6;  // a short record: 3001, three of them, 150 each
+    e[2] = 3001 & 0xFF, e[3] = 3001 >> 8, e[8] = 3, e[181] = 150;
+    body[1856] = 0x34, body[1857] = 0x12;  // the stall's serial
+    OnStallMsg(body.data(), static_cast<int>(body.size()));
+    ASSERT_NE(At(8, 0), nullptr);
+    Run("name, price = GetShopItemInfo(8, 1)");
+    EXPECT_EQ(Global("name"), "小还丹");
+    EXPECT_EQ(Global("price"), "150");
+
+    Money(400);
+    Drop(8, 0, 9, 0, 3);
+    ASSERT_NE(At(9, 0), nullptr);
+    EXPECT_EQ(At(9, 0)->count, 2) << "400 pays for two at 150";
+    Run("_, bprice = GetShopItemInfo(9, 1) total = GetTotalPrice()");
+    EXPECT_EQ(Global("bprice"), "150");
+    EXPECT_EQ(Global("total"), "300");
+
+    KeepStallRecords();
+    Run("ConfirmShopSale()");
+    ASSERT_EQ(stallRecords.size(), 1u);
+    const std::vector<uint8_t>& r = stallRecords[0];
+    EXPECT_EQ(r[0], 6);
+    EXPECT_EQ(I32(r, 1), 30002);
+    EXPECT_EQ(r[6], 1);
+    EXPECT_EQ(I32(r, 9), 3001);
+    EXPECT_EQ(I32(r, 13), 2);
+    EXPECT_EQ(I32(r, 107), 0x1234);
+}
+
+// The player's own stall read back from the server keeps its prices: the
+// list shows them and sends them again.
+TEST_F(ShopTradeTest, TheOwnStallReadBackKeepsItsPrices) {
+    Give(1, 0, 3001, 9);
+    std::vector<uint8_t> body(1860, 0);
+    body[0] = 3;
+    body[6] = 1;
+    uint8_t* e = body.data() + 8;  // id, count, price, the bag's wire code
+    e[0] = 3001 & 0xFF, e[1] = 3001 >> 8, e[4] = 4, e[8] = 75;
+    e[12] = static_cast<uint8_t>(ContainerToPackType(1));
+    OnStallMsg(body.data(), static_cast<int>(body.size()));
+    Run("name, price = ShopItemInfo(1)");
+    EXPECT_EQ(Global("price"), "75");
+    KeepStallRecords();
+    Run("CreateShop('小店', 0)");
+    ASSERT_EQ(stallRecords.size(), 1u);
+    // Read back, the stall is the one being changed (sub 4, price at +9).
+    EXPECT_EQ(stallRecords[0][0], 4);
+    EXPECT_EQ(I32(stallRecords[0], 34 + 9), 75) << "the entry's price";
 }
 
 TEST_F(ShopTradeTest, CreateShop) {

@@ -1985,3 +1985,64 @@ TEST_F(GameUiControls, ThePlayersOwnControlsFollowTheirRules) {
 }
 
 }  // namespace
+
+// Every slot of the bags, the pet bag, the worn equipment and the shortcut
+// bar is shown by some page of its box: each page button (the bar's one
+// button turns its pages in a ring) shows its page's cells and no other
+// page's, and together the pages show every (container, slot); back on the
+// first page the cells the scenarios click are where they were.
+namespace {
+void VisibleCells(const WIDGET* w, std::vector<const WIDGET*>& out) {
+    for (int i = 0; i < w->GetChildCount(); ++i) {
+        const WIDGET* c = w->GetChild(i);
+        if (!c->IsShownInTree()) continue;
+        if (c->GetDragType() >= 0) out.push_back(c);
+        VisibleCells(c, out);
+    }
+}
+}  // namespace
+
+TEST_F(GameUiControls, EveryContainerSlotIsOnAPageOfItsBox) {
+    HideAll();
+    struct Page {
+        std::string press;
+        size_t cells;  // shown once pressed
+    };
+    struct Case {
+        const char* box;
+        std::vector<Page> pages;
+        std::vector<int> containers;
+    } cases[] = {
+        {"bag", {{"page2", 30}, {"page3", 15}, {"page4", 25}, {"page5", 10}, {"page1", 30}}, {1, 2, 3, 4, 24}},
+        {"equip", {{"page2", 6}, {"page1", 18}}, {5}},
+        {"bar", {{"pagebtn", 10}, {"pagebtn", 10}, {"pagebtn", 10}, {"pagebtn", 10}}, {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        const std::string box = std::string("UI.gameui.") + c.box;
+        Run("Win_ShowWidget('" + box + "', true)");
+        std::set<std::pair<int, int>> reached;
+        for (const Page& p : c.pages) {
+            SCOPED_TRACE(p.press);
+            ASSERT_TRUE(ClickOn(box + "." + p.press));
+            std::vector<const WIDGET*> cells;
+            VisibleCells(FindUiWidget(box.c_str()), cells);
+            EXPECT_EQ(cells.size(), p.cells);
+            for (const WIDGET* cell : cells) reached.insert({cell->GetDragType(), cell->GetDragIndex()});
+        }
+        std::set<std::pair<int, int>> all;
+        for (int k : c.containers)
+            for (int s = 0; s < g_pItemMgr->GetContainer(k)->GetCapacity(); ++s) all.insert({k, s});
+        EXPECT_EQ(reached, all);
+        Run("Win_ShowWidget('" + box + "', false)");
+    }
+    const std::pair<const char*, std::pair<int, int>> firstPage[] = {
+        {"UI.gameui.bag.s0_3", {1, 3}}, {"UI.gameui.bag.s2_0", {3, 0}}, {"UI.gameui.equip.s0_3", {5, 3}},
+        {"UI.gameui.bar.s0_9", {0, 9}}};
+    for (const auto& [path, place] : firstPage) {
+        const WIDGET* cell = FindUiWidget(path);
+        ASSERT_NE(cell, nullptr) << path;
+        EXPECT_EQ(std::make_pair(cell->GetDragType(), cell->GetDragIndex()), place) << path;
+    }
+    EXPECT_EQ(Eval("BagPage .. EquipPage .. BarPage"), "111");
+}

@@ -2545,6 +2545,63 @@ TEST_F(SocialPages, TheSocialBoxesSendWhatTheirControlsSay) {
 
 // The battlefield bar names its leave button by the status; the land box
 // shows 工资 to the lord leader only.
+// A window opened comes in front of the one the player used last, whether a
+// button, a menu entry or the server opened it: a click where the two lie
+// on each other reaches the second.
+TEST_F(SocialPages, AWindowOpenedComesInFrontOfTheOneOpenBefore) {
+    struct Opening {
+        const char* window;
+        std::function<void()> open;
+    };
+    const Opening settings{"settings", [&] { Press("consolebar.settings"); }};
+    const Opening ranking{"flowerrank", [&] { Press("mediabar.flowerrank"); }};
+    const Opening equip{"equip", [&] { Press("bar.equipbtn"); }};
+    const Opening sendFlower{"sendflower", [&] {
+        Run("PlayerMenuOpen('小红')");
+        Press("playermenu.flower.button");
+    }};
+    const Opening mall{"mall", [&] {
+        FireUiEvent(222, UiEventArgs::Of(0, 0, 0));
+        Frames(1);
+    }};
+    const std::pair<Opening, Opening> cases[] = {
+        {ranking, settings}, {settings, ranking}, {settings, equip}, {settings, sendFlower}, {settings, mall},
+    };
+    // The window (a child of the page) holding what a click at x, y reaches.
+    auto windowAt = [](int x, int y) -> std::string {
+        WIDGET* page = FindUiWidget("UI.gameui");
+        for (WIDGET* w = GetUiRoot()->WidgetAt(x, y); w; w = w->GetParent())
+            if (w->GetParent() == page) return w->GetName();
+        return "";
+    };
+    Run("Win_ShowWidget('UI.gameui.bar', true)");
+    for (const auto& [first, second] : cases) {
+        SCOPED_TRACE(std::string(first.window) + " then " + second.window);
+        first.open();
+        ASSERT_TRUE(Shown(first.window));
+        second.open();
+        ASSERT_TRUE(Shown(first.window));
+        ASSERT_TRUE(Shown(second.window));
+        const Rect a = FindUiWidget(("UI.gameui." + std::string(first.window)).c_str())->GetRect();
+        const Rect b = FindUiWidget(("UI.gameui." + std::string(second.window)).c_str())->GetRect();
+        const int left = std::max(a.x, b.x), right = std::min(a.x + a.w, b.x + b.w);
+        const int top = std::max(a.y, b.y), bottom = std::min(a.y + a.h, b.y + b.h);
+        ASSERT_LT(left, right);
+        ASSERT_LT(top, bottom);
+        EXPECT_EQ(windowAt((left + right) / 2, (top + bottom) / 2), second.window);
+        for (const char* w : {first.window, second.window}) Run(std::string("Win_ShowWidget('UI.gameui.") + w + "', false)");
+    }
+    // A part shown inside a window keeps its place among its siblings:
+    // 个人设置's chosen 安全锁 page stays the one raised above the others
+    // when the helper shows another of its pages.
+    settings.open();
+    Press("settings.account");
+    const std::string raised = "Win_GetValue('UI.gameui.account.lock', 210) == 1";
+    ASSERT_TRUE(Is(raised));
+    Run("UiShowOnTop('UI.gameui.account.safe', true)");
+    EXPECT_TRUE(Is(raised));
+}
+
 TEST_F(SocialPages, LabelsAndButtonsFollowTheirState) {
     Battlefield::Instance()->SetBattleStatus(4);
     Run("BattleBarOpen()");

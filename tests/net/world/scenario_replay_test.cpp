@@ -128,7 +128,7 @@ TEST_F(ScenarioReplay, ItemsReachTheContainers) {
     const Played p = Play("items");
     EXPECT_GT(p.sent, 10);
     EXPECT_TRUE(Line("你的生命值过低!"));
-    EXPECT_EQ(g_pItemMgr->GetMoney(-1), 0x105B);  // the last money change, a step the closing clicks hang on
+    EXPECT_EQ(g_pItemMgr->GetMoney(-1), 0x105F);  // the last money change, a step the closing clicks hang on
     EXPECT_TRUE(events.HasEvent(1227, 0, 0));
     EXPECT_TRUE(events.HasEvent(1436, 0, 0));
     EXPECT_TRUE(Line("寄售彩玉失败: 您已经寄售了5笔彩玉"));

@@ -132,7 +132,7 @@ end
 -- The race portrait slides in from the screen's left edge with every race
 -- chosen, its name plate fading in under it; it stands while the panel is open.
 local function ShowCreate(on)
-    Win_ShowWidget(create, on)
+    UiShowOnTop(create, on)
     Win_ShowWidget("UI.actorsel.portrait", on)
 end
 
@@ -355,13 +355,13 @@ UI.children.actorsel = {
     OnOldCharList = function(count)
         Win_SetValue(old .. ".rows", tonumber(count) or 0, 32)
         OldPicked(-1)
-        Win_ShowWidget(old, true)
+        UiShowOnTop(old, true)
     end,
     -- UI event 211: what the service says.
     OnOldCharNotice = function(text) Win_SetText(old .. ".notice", text or "") end,
     -- UI event 212: the service asks for a new name.
     OnOldCharRenameAsk = function()
-        Win_ShowWidget(old, true)
+        UiShowOnTop(old, true)
         Win_SetFocus(old .. ".newname")
     end,
     -- UI event 213: a rename was answered.

@@ -261,10 +261,13 @@ function UiShowAtPointer(page, path, w, h)
     UiShowOnTop(path, true)
 end
 
--- Shows a page's widget in front of the windows already open, or hides it.
+-- Shows a page's window in front of the windows already open, or hides it.
+-- A part inside a window (below UI.<page>.<window>) is only shown: it keeps
+-- the place its page gave it among its siblings (a chosen tab page stays
+-- the one raised).
 function UiShowOnTop(path, on)
     Win_ShowWidget(path, on)
-    if on then Win_BringToTop(path) end
+    if on and select(2, path:gsub("%.", "")) <= 2 then Win_BringToTop(path) end
 end
 
 -- A setter of plain texts under a page: setter("box.label", value).
@@ -492,7 +495,7 @@ function UiSecuCard(event, kind, ok, count, coords)
     secuCardEvent = event
     Win_SetText("UI.secucard.coords", coords or "")
     Win_SetText(SECU_CARD_EDIT, "")
-    Win_ShowWidget("UI.secucard", true)
+    UiShowOnTop("UI.secucard", true)
     Win_SetFocus(SECU_CARD_EDIT)
 end
 
@@ -552,6 +555,6 @@ function UiZoneCodeOk()
 end
 
 function UiVerifyImage()
-    Win_ShowWidget("UI.verifycode", 1)
+    UiShowOnTop("UI.verifycode", true)
     Win_SetFocus("UI.verifycode.code")
 end

@@ -35,7 +35,7 @@ local function Box(x, y, w, h, title, children, name)
 end
 
 local function Show(box, open)
-    Win_ShowWidget(page .. "." .. box, open ~= 0)
+    UiShowOnTop(page .. "." .. box, open ~= 0)
 end
 
 local function AddChat(text)
@@ -78,12 +78,17 @@ local children = {
         type = "WIDGET", rect = { 4, 4, 240, 60 }, drawflag = 3, bkcolor = { 8, 12, 24, 200 },
         edgecolor = { 225, 200, 155, 255 }, visible = 0,
         children = {
-            name = Label(8, 6, 224, 18, 12, { 254, 217, 0, 255 }),
-            info = Label(8, 32, 224, 18),
+            name = Label(8, 6, 184, 18, 12, { 254, 217, 0, 255 }),
+            info = Label(8, 32, 184, 18),
+            -- The target's head at the right (custom kind 42, by the first
+            -- head value OnTarget sets): a player's or a townsperson's.
+            head = { type = "WIDGET", rect = { 196, 10, 40, 40 }, style = 0x2000000, custombuffer = 42 },
         },
     },
     whisper = Box(540, 330, 256, 212, "密聊", {
-        partner = Label(12, 34, 232, 16, 12, { 254, 217, 0, 255 }),
+        partner = Label(12, 34, 190, 16, 12, { 254, 217, 0, 255 }),
+        -- The partner's head (custom kind 45, by the third head value).
+        head = { type = "WIDGET", rect = { 208, 8, 40, 40 }, style = 0x2000000, custombuffer = 45 },
         lines = ChatList(12, 54, 232, 86),
     }, "whisper"),
     trade = Box(280, 80, 240, 130, "交易", {
@@ -109,6 +114,9 @@ local function OpenWhisper(partner, asked)
     if partner ~= whisperPartner then
         whisperPartner = partner
         Win_SetValue(box .. ".lines", 0, 32)
+        -- A buddy's head by his sex; anyone else the plain one.
+        local b = GetGameBuddy ~= nil and GetGameBuddy(partner) or nil
+        SetUIHeadVar(2, (b ~= nil and b.name == partner and not b.bmale) and 1 or 0)
     end
     Win_SetText(box .. ".partner", partner)
     if front then UiShowOnTop(box, true) end
@@ -252,6 +260,7 @@ children.maillist.children.deleteall = UiButton(216, 164, "全部删除", functi
 end)
 children.maillist.OnSelfShow = function()
     SetGlobalQuery(1, 1)
+    Win_SetText(page .. ".socialbar.maillist", "邮件")
     RefreshMailList()
 end
 children.maillist.OnSelfHide = function() SetGlobalQuery(1, 0) end
@@ -438,6 +447,32 @@ do
     c.reject.rect[3], c.unreject.rect[3] = 92, 92
 end
 
+-- Beside 关闭, the mail options the server keeps for the player: refuse all
+-- mail, keep deleted mail on this machine, warn when the box is full. A
+-- switch sets the role's option and tells the server at once (it sends the
+-- three back with each whole list, which would otherwise undo a change
+-- only this machine knew); the switches show the options as they stand.
+local kMailOptions = { { "rejectmail", "拒收邮件" }, { "keepmail", "保留删除" }, { "fullnote", "满箱提醒" } }
+local function ShowMailOptions()
+    for _, o in ipairs(kMailOptions) do Win_SetCheck(page .. ".maillist." .. o[1], GetGameVar(o[1]) ~= 0) end
+end
+do
+    local c = children.maillist.children
+    for i, o in ipairs(kMailOptions) do
+        local path = page .. ".maillist." .. o[1]
+        c[o[1]] = UiSwitch(path, 16 + (i - 1) * 80, 230, 76, 24, o[2], function()
+            SetGameVar(o[1], Win_IsChecked(path) and 1 or 0)
+            ConfirmMailReject()
+            ShowMailOptions()
+        end)
+    end
+    local shown = children.maillist.OnSelfShow
+    children.maillist.OnSelfShow = function()
+        shown()
+        ShowMailOptions()
+    end
+end
+
 -- The master panel: the player's master and fellow apprentices (or the
 -- player's own apprentices), and the registered masters, which the player
 -- sorts by level (each press turns the order round) and searches by level;
@@ -460,6 +495,9 @@ local function MasterField(x, y, w, maxchar)
 end
 children.master = Box(300, 60, 400, 450, "师徒", {
     mymaster = Label(16, 40, 192, 18, 12, { 254, 217, 0, 255 }),
+    -- The player's master's head (custom kind 46, by the fourth head value);
+    -- none without a master, when the apprentices' 逐出 take that corner.
+    masterhead = { type = "WIDGET", rect = { 344, 20, 40, 40 }, style = 0x2000000, custombuffer = 46 },
     reghead = Label(16, 152, 368, 18, 12, { 254, 217, 0, 255 }),
     search = MasterField(16, 312, 80, 4),
     wordscap = Label(16, 352, 40, 18),
@@ -511,6 +549,7 @@ RefreshMasterPanel = function()
     local mine = GetMPItemCount(1)
     local list = (GetMPItemCount(0) == 0 and mine > 0) and 1 or 0
     local master = MyMaster()
+    SetUIHeadVar(3, master == nil and -1 or master.bmale and 0 or 1)
     if list == 1 then
         Win_SetText(page .. ".master.mymaster", "我的徒弟: " .. mine)
     else
@@ -646,7 +685,12 @@ end
 children.lottery = Box(362, 150, 300, 360, "幸运转盘", {
     -- The pointer's picture at the widget, the wheel's 68 pixels up and left.
     wheel = { type = "WIDGET", rect = { 82, 104, 136, 136 }, style = 0x2000000, custombuffer = 56 },
+    -- The tickets the bag holds (item 10758, custom kind 54): the icon with
+    -- the first stack's count over all of them; nothing without one.
+    ticketcap = Label(206, 46, 40, 16),
+    tickets = { type = "WIDGET", rect = { 250, 34, 36, 36 }, style = 0x2000000, custombuffer = 54 },
 }, "lottery")
+children.lottery.children.ticketcap.caption = "奖券"
 children.lottery.children.stop = UiButton(20, 324, "停止", function() LotteryDraw_StopTurn() end)
 -- A cell over each of the twelve prizes (the wheel turns about box point
 -- 150,172; slot 1 the first prize clockwise from the top): the pointer over
@@ -686,8 +730,7 @@ end)
 -- the window.
 children.tasks.children.detail = UiSmallButton(254, 268, 44, "详情", function()
     ShowTaskDetail()
-    Win_ShowWidget(page .. ".taskdetail", true)
-    Win_BringToTop(page .. ".taskdetail")
+    UiShowOnTop(page .. ".taskdetail", true)
 end)
 children.taskdetail = Box(322, 70, 300, 330, "任务详情", {
     text = UiRichText(12, 34, 276, 250),
@@ -789,7 +832,8 @@ RefreshTasks = function()
     Win_SetText(page .. ".tasks.hint", hint)
     Win_SetText(page .. ".tasks.tracker", tracker)
     if Win_IsVisible(page .. ".taskdetail") then ShowTaskDetail() end
-    if accepted > 0 then Show("tasks", 1) end
+    -- (opened by the list; a list refreshing an open window leaves it where it is)
+    if accepted > 0 and not Win_IsVisible(page .. ".tasks") then Show("tasks", 1) end
 end
 
 -- Item slots: each cell is drawn by the game (the item-draw style bit), knows
@@ -813,11 +857,72 @@ local function SlotGrid(into, x, y, columns, rows, containerOf, firstOf)
     end
 end
 
+-- A set of cells that shows as one page of a box: a plain holder over the
+-- grid, the cells inside it.
+local function SlotPage(x, y, columns, rows, containerOf, firstOf, lastOf)
+    local holder = { type = "WIDGET", rect = { x, y, columns * (kSlotSize + 2), rows * (kSlotSize + 2) }, drawflag = 0,
+                     visible = 0, children = {} }
+    for r = 0, rows - 1 do
+        for c = 0, columns - 1 do
+            if firstOf(r) + c <= lastOf(r) then
+                holder.children["s" .. r .. "_" .. c] = Slot(c * (kSlotSize + 2), r * (kSlotSize + 2), containerOf(r), firstOf(r) + c)
+            end
+        end
+    end
+    return holder
+end
+-- The page buttons of a box's title row: the chosen one drawn pressed. They
+-- lie above the title's label, which spans the row.
+local function PageButtons(into, box, x, captions, onPage)
+    for i, caption in ipairs(captions) do
+        into["page" .. i] = {
+            type = "BUTTON", rect = { x + (i - 1) * 30, 6, 28, 22 }, caption = i == 1 and "[" .. caption .. "]" or caption, textsize = 12, textstyle = 5,
+            drawflag = 3, bkcolor = { 40, 60, 100, 255 }, edgecolor = { 225, 200, 155, 255 },
+            drawcolor = { 255, 255, 255, 255 }, initlayer = 1000,
+            OnClick = function() onPage(i) end,
+        }
+    end
+    return function(chosen)
+        for i = 1, #captions do
+            Win_SetText(page .. "." .. box .. ".page" .. i, i == chosen and "[" .. captions[i] .. "]" or captions[i])
+        end
+    end
+end
+
 -- The bag: a row for each of the three bags (consumables, collectibles,
--- equipment), ten slots each.
+-- equipment), ten slots a page: 1 slots 0-9, 2 slots 10-19, 3 slots 20-24;
+-- 4 the fourth bag's 25 slots in its three rows, 宠 the pet bag's ten.
+-- The first page's cells lie on the box itself, where the box has always
+-- had them.
+local kBagSlots = 25
+local kPetBag, kPetSlots = 24, 10
 children.bag = Box(620, 400, 404, 192, "包裹", {}, "bag")
 children.bag.bkcolor = { 24, 32, 48, 255 } -- opaque: nothing of the world moves behind the items
 SlotGrid(children.bag.children, 8, 32, 10, 3, function(r) return r + 1 end, function() return 0 end)
+children.bag.children.p2 = SlotPage(8, 32, 10, 3, function(r) return r + 1 end, function() return 10 end, function() return 19 end)
+children.bag.children.p3 = SlotPage(8, 32, 10, 3, function(r) return r + 1 end, function() return 20 end,
+    function() return kBagSlots - 1 end)
+children.bag.children.p4 = SlotPage(8, 32, 10, 3, function() return 4 end, function(r) return r * 10 end,
+    function() return kBagSlots - 1 end)
+children.bag.children.p5 = SlotPage(8, 32, 10, 1, function() return kPetBag end, function() return 0 end,
+    function() return kPetSlots - 1 end)
+-- Shows page n of a box's cells: page 1 is the grid on the box itself
+-- (rows x columns cells named s<row>_<column>), pages 2..last the holders
+-- p2..p<last>.
+local function ShowSlotPage(box, rows, columns, last, n)
+    for r = 0, rows - 1 do
+        for c = 0, columns - 1 do Win_ShowWidget(page .. "." .. box .. ".s" .. r .. "_" .. c, n == 1) end
+    end
+    for i = 2, last do Win_ShowWidget(page .. "." .. box .. ".p" .. i, n == i) end
+end
+BagPage = 1
+local MarkBagPage
+function BagShowPage(n)
+    BagPage = n
+    ShowSlotPage("bag", 3, 10, 5, n)
+    MarkBagPage(n)
+end
+MarkBagPage = PageButtons(children.bag.children, "bag", 250, { "1", "2", "3", "4", "宠" }, BagShowPage)
 -- The load beside the title: what the bags weigh against the most the
 -- player may carry (over it the player cannot walk).
 children.bag.children.load = Label(8, 10, 170, 18)
@@ -838,24 +943,65 @@ local function CanLockItems()
     AddChat("/C20请先设置财产安全锁，再执行该操作！")
     return false
 end
+-- The storage, equipment and pet locks ask the same.
+UiCanLockItems = CanLockItems
 children.bag.children.lock = UiButton(8, 156, "锁定", function()
     if BagSelected and CanLockItems() then ToggleSecuLock(BagSelected.kind, BagSelected.index) end
 end)
 children.bag.children.timedlock = UiButton(108, 156, "按时锁定", function()
     if BagSelected and CanLockItems() then LockItemOnTime(BagSelected.kind, BagSelected.index, 1) end
 end)
--- The worn equipment of the active set: eighteen slots in three rows.
+-- The worn equipment of the active set, 24 slots: page 1 the eighteen of
+-- the body in three rows, page 2 the last six.
+local kWornSlots = 24
 children.equip = Box(380, 160, 244, 192, "装备", {}, "equip")
 children.equip.bkcolor = { 24, 32, 48, 255 }
 SlotGrid(children.equip.children, 8, 32, 6, 3, function() return 5 end, function(r) return r * 6 end)
+-- The worn piece last right-clicked (its info panel shown, which sets
+-- EquipChosen): 锁定, right of the title (the bottom row holds 翅膀 and
+-- 关闭), locks or unlocks it. The page buttons sit left of the title, which
+-- lies between them and the lock, so none takes another's clicks.
+children.equip.children.title.rect = { 70, 10, 114, 20 }
+children.equip.children.lock = UiFlatButton(186, 6, 52, "锁定", function()
+    if EquipChosen and CanLockItems() then ToggleSecuLock(5, EquipChosen) end
+end)
+children.equip.children.p2 = SlotPage(8, 32, 6, 1, function() return 5 end, function() return 18 end,
+    function() return kWornSlots - 1 end)
+EquipPage = 1
+local MarkEquipPage
+function EquipShowPage(n)
+    EquipPage = n
+    ShowSlotPage("equip", 3, 6, 2, n)
+    MarkEquipPage(n)
+end
+MarkEquipPage = PageButtons(children.equip.children, "equip", 8, { "1", "2" }, EquipShowPage)
 -- The shortcut bar along the bottom edge, with the buttons that open the
 -- bag and the equipment.
+-- The bar's 40 slots are four pages of ten; the page button at its end
+-- turns to the next.
+local kBarPages = 4
 children.bar = { type = "WIDGET", rect = { 232, 730, 560, 38 }, drawflag = 0, visible = 0, children = {} }
 SlotGrid(children.bar.children, 0, 1, 10, 1, function() return 0 end, function() return 0 end)
-children.bar.children.bagbtn = UiButton(384, 5, "包裹", function() Win_ShowWidget(page .. ".bag", not Win_IsVisible(page .. ".bag")) end)
+for i = 2, kBarPages do
+    children.bar.children["p" .. i] = SlotPage(0, 1, 10, 1, function() return 0 end, function() return (i - 1) * 10 end,
+        function() return i * 10 - 1 end)
+end
+children.bar.children.bagbtn = UiButton(384, 5, "包裹", function() UiShowOnTop(page .. ".bag", not Win_IsVisible(page .. ".bag")) end)
 children.bar.children.bagbtn.rect = { 384, 5, 80, 28 }
-children.bar.children.equipbtn = UiButton(472, 5, "装备", function() Win_ShowWidget(page .. ".equip", not Win_IsVisible(page .. ".equip")) end)
-children.bar.children.equipbtn.rect = { 472, 5, 80, 28 }
+children.bar.children.equipbtn = UiButton(468, 5, "装备", function() UiShowOnTop(page .. ".equip", not Win_IsVisible(page .. ".equip")) end)
+children.bar.children.equipbtn.rect = { 468, 5, 64, 28 }
+BarPage = 1
+function BarShowPage(n)
+    BarPage = n
+    ShowSlotPage("bar", 1, 10, kBarPages, n)
+    Win_SetText(page .. ".bar.pagebtn", tostring(n))
+end
+children.bar.children.pagebtn = {
+    type = "BUTTON", rect = { 536, 5, 24, 28 }, caption = "1", textsize = 12, textstyle = 5,
+    drawflag = 3, bkcolor = { 40, 60, 100, 255 }, edgecolor = { 225, 200, 155, 255 },
+    drawcolor = { 255, 255, 255, 255 },
+    OnClick = function() BarShowPage(BarPage % kBarPages + 1) end,
+}
 
 -- A book's pages (UI event 142): its title, author, caption and text.
 children.book = Box(300, 150, 424, 300, "书本", {
@@ -997,9 +1143,14 @@ UI.children.gameui = {
     OnTarget = function(other, name, link, hp, level, kind, colour, mine, last)
         Keep("OnTarget", other, name, link, hp, level, kind, colour, mine, last)
         if name == "" then
+            SetUIHeadVar(0, -1)
             Win_ShowWidget(page .. ".target", false)
             return
         end
+        -- The head picture by the target's kind: a player's (0), a
+        -- townsperson's (1); a monster or anything else has none (-1).
+        local k = tonumber(kind)
+        SetUIHeadVar(0, k == 0 and 0 or k == 1 and 1 or -1)
         Win_SetText(page .. ".target.name", name)
         -- A townsperson (kind 1) comes with neither life nor level.
         local info = tonumber(kind) == 1 and "NPC" or ("生命 " .. hp .. "%    等级 " .. level)
@@ -1032,6 +1183,8 @@ UI.children.gameui = {
         Keep("OnStorage", open, kind, value)
         Win_SetText(page .. ".storage.kind", kind .. " " .. value)
         Show("storage", open)
+        -- An open bag stays in front of it: its items go in by hand.
+        if open ~= 0 and Win_IsVisible(page .. ".bag") then Win_BringToTop(page .. ".bag") end
     end,
     -- UI events 253 and 254: the jade exchange shows its buy or its sell
     -- page; the page tells the game which one is up (queries 44 and 45), and
@@ -1062,6 +1215,7 @@ UI.children.gameui = {
     OnMailList = function(...)
         Keep("OnMailList", ...)
         RefreshMailList()
+        ShowMailOptions()
     end,
     OnMailOpened = function(...)
         Keep("OnMailOpened", ...)
@@ -1202,6 +1356,7 @@ UI.children.gameui = {
         if LotteryDraw_Init == nil then return end
         LotteryDraw_Init()
         LotteryDraw_StartTurn()
+        Win_ShowWidget(page .. ".lottery.stop", true)
         Show("lottery", 1)
         Win_BringToTop(page .. ".lottery")
     end,
@@ -1233,6 +1388,20 @@ UI.children.gameui.OnChatQueue = function(count)
     local n = tonumber(count) or 0
     Win_SetText(page .. ".requests.pop", "请求 " .. n)
     Show("requests", n > 0 and 1 or 0)
+end
+
+-- UI event 80: mail came while the mail list is closed; its button says so
+-- until the player opens the list.
+UI.children.gameui.OnNewMail = function(flag)
+    Keep("OnNewMail", flag)
+    Win_SetText(page .. ".socialbar.maillist", "新邮件")
+end
+
+-- UI event 294: the wheel rests on the prize; there is nothing left to stop
+-- until it turns again.
+UI.children.gameui.OnLotteryStopped = function(...)
+    Keep("OnLotteryStopped", ...)
+    Win_ShowWidget(page .. ".lottery.stop", false)
 end
 
 -- Every other event of the list only keeps its arguments for now.

@@ -210,7 +210,8 @@ settings.drivers.caption = "游戏模式"
 settings.switches.caption = "显示"
 -- The resolution and the display mode in use carry a mark before their
 -- caption: a choice takes effect only after the restart, so the mark stays
--- on the one the client runs with until then.
+-- on the one the client runs with until then. The map picture's switch
+-- carries it while the picture shows.
 local kInUse = "√"
 local function MarkInUse()
     for i, caption in ipairs(kScreens) do
@@ -219,6 +220,8 @@ local function MarkInUse()
     for i, caption in ipairs(kDrivers) do
         Win_SetText(page .. ".settings.driver" .. (i - 1), (GetDriverMode() == i - 1 and kInUse or "") .. caption)
     end
+    -- 地图 carries it while the map picture lies over the scene.
+    Win_SetText(page .. ".settings.sketch", (IsMapDiagramVis() and kInUse or "") .. "地图")
 end
 for i, caption in ipairs(kScreens) do
     settings["screen" .. (i - 1)] = Button(12 + (i - 1) * 100, 58, caption, function() SetScreenType(i - 1) MarkInUse() end)
@@ -234,7 +237,7 @@ for i, row in ipairs({
     { "names", "名字", function() ToggleActorName() end },
     { "itemnames", "物品名", function() ToggleItemName() end },
     { "players", "玩家", function() ToggleOtherPlayer() end },
-    { "sketch", "地图", function() ToggleMapDiagram() end },
+    { "sketch", "地图", function() ToggleMapDiagram() MarkInUse() end },
 }) do
     local b = Button(12 + (i - 1) * 80, 178, row[2], row[3])
     b.rect[3] = 78
@@ -276,7 +279,7 @@ children.console = {
     bkcolor = { 8, 12, 24, 160 }, edgecolor = { 82, 110, 150, 255 }, drawcolor = { 200, 230, 255, 255 },
 }
 screen.consolewidget = console
-settings.console = Button(12, 330, "控制台", function() Win_ShowWidget(console, not Win_IsVisible(console)) end)
+settings.console = Button(12, 330, "控制台", function() UiShowOnTop(console, not Win_IsVisible(console)) end)
 settings.options = Button(112, 330, "选项", function() UiShowOnTop(page .. ".options", not Win_IsVisible(page .. ".options")) end)
 -- Pets shown or not (the log-in's setting): the player's own pet goes, and
 -- the others' go unless their owners let them be seen.
@@ -433,7 +436,7 @@ end
 -- edit waiting for its key takes it instead.
 function GameUiBagKey(key)
     if Win_IsChecked(bagKey) or key ~= Win_GetValue(bagKey, 10) then return 0 end
-    Win_ShowWidget(page .. ".bag", not Win_IsVisible(page .. ".bag"))
+    UiShowOnTop(page .. ".bag", not Win_IsVisible(page .. ".bag"))
     return 1
 end
 screen.accel = screen.accel or {}
@@ -443,11 +446,16 @@ UiClipboardKeys(screen.accel)
 
 -- ---- the passwords ----
 local pwd = page .. ".pwd"
+local kPwdAsk = "请输入二级密码"
 children.pwd = Panel("pwd", 250, 140, 330, 210, "密码", {
     prompt = Label(12, 36, 296, 18),
     a = Edit(12, 60, 200, 127, 0x2F),
     b = Edit(12, 92, 200, 127, 0x2F),
-    verify = Button(12, 128, "验证", function() VerifyPwd2nd(1, 1, pwd .. ".a") end),
+    verify = Button(12, 128, "验证", function()
+        -- An earlier answer does not stand for this try.
+        Win_SetText(pwd .. ".prompt", kPwdAsk)
+        VerifyPwd2nd(1, 1, pwd .. ".a")
+    end),
     same = Button(114, 128, "比较", function()
         Win_SetText(pwd .. ".prompt", StrCmp(pwd .. ".a", pwd .. ".b") == 0 and "两次输入相同" or "两次输入不同")
     end),
@@ -455,7 +463,16 @@ children.pwd = Panel("pwd", 250, 140, 330, 210, "密码", {
         Win_SetText(pwd .. ".prompt", YxPassCmp(pwd .. ".a") == 0 and "密码正确" or "密码错误")
     end),
 })
-children.pwd.children.prompt.caption = "请输入二级密码"
+children.pwd.children.prompt.caption = kPwdAsk
+-- The server's answer to 验证 (UI events 115 and 116) shows on the prompt.
+screen.OnPwd2ndAccepted = function(...)
+    UiKeep("OnPwd2ndAccepted", ...)
+    Win_SetText(pwd .. ".prompt", "二级密码正确")
+end
+screen.OnPwd2ndRefused = function(...)
+    UiKeep("OnPwd2ndRefused", ...)
+    Win_SetText(pwd .. ".prompt", "二级密码错误")
+end
 
 -- ---- the buttons that open them ----
 children.consolebar = { type = "WIDGET", rect = { 174, 738, 58, 24 }, drawflag = 0, children = {} }

@@ -23,7 +23,7 @@ local Button = UiSmallButton
 local function Open(name, query, open)
     local on = tonumber(open) ~= 0
     SetGlobalQuery(query, on and 1 or 0)
-    Win_ShowWidget(page .. "." .. name, on)
+    UiShowOnTop(page .. "." .. name, on)
 end
 
 -- A dialog: its close button cancels the service and closes it.

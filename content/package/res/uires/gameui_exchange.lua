@@ -15,8 +15,7 @@ local kCell = 38 -- a slot and the gap to the next
 local function Path(name) return page .. "." .. name end
 local function Set(name, text) Win_SetText(Path(name), tostring(text or "")) end
 local function Open(name, on)
-    Win_ShowWidget(Path(name), on)
-    if on then Win_BringToTop(Path(name)) end
+    UiShowOnTop(Path(name), on)
 end
 
 -- A row-by-row grid of one container's slots, named <prefix><slot>.
@@ -129,7 +128,7 @@ end
 local function RefreshShop()
     Set("shop.goodshead", "货物 " .. GetNumUsedSlot(8))
     Set("shop.baskethead", "购物篮 " .. GetNumUsedSlot(9))
-    -- (A stall's rows carry no price of their own here: nothing is shown.)
+    -- (A stall's rows carry the owner's price as their own.)
     local function Price(container, slot)
         local _, price = GetShopItemInfo(container, slot)
         return price and price > 0 and price or ""
@@ -191,12 +190,47 @@ store.moneyhead = Label(16, 232, 60, 22)
 store.moneyhead.caption = "金钱"
 store.money = NumberEdit(76, 232, 120, 10)
 store.put = Button(16, 262, 56, "存钱", WithTyped(function(n) SaveMoney(0, n) end, "storage.money"))
-store.take = Button(78, 262, 56, "取钱", WithTyped(function(n) SaveMoney(1, n) end, "storage.money"))
+-- 取钱 asks the property lock first: at level 1 the lock's password is
+-- asked before any money leaves, and the amount waits for its answer (UI
+-- event 87 with 9, below). At other levels the request's own check holds it.
+local takeWaiting = nil
+store.take = Button(78, 262, 56, "取钱", WithTyped(function(n)
+    local gate = FilterUIKeyOper(1)
+    if gate == 0 then
+        SaveMoney(1, n)
+    elseif gate == 1 then
+        takeWaiting = n
+    end
+end, "storage.money"))
+local familyC = screen.OnFamilyC
+screen.OnFamilyC = function(value, ...)
+    if familyC then familyC(value, ...) end
+    if tonumber(value) == 9 and takeWaiting then
+        local n = takeWaiting
+        takeWaiting = nil
+        SaveMoney(1, n)
+    end
+end
+-- The storage cell last right-clicked (its info panel shown, which sets
+-- StoreChosen): 锁定 locks its item, or unlocks it when it is locked.
+store.lock = Button(140, 262, 56, "锁定", function()
+    if StoreChosen == nil or not UiCanLockItems() then return end
+    StashItemSecuLock(GetInfotip(7, StoreChosen, 0, 0).lock == 1 and 0 or 1, StoreChosen)
+end)
 -- Closing the window closes the storage with the NPC.
 local closeStore = store.close.OnClick
 store.close.OnClick = function()
     CloseStore(false)
     closeStore()
+end
+-- UI event 54: a storage of two pages opens on one of them (1, the page's
+-- kind, the other's) or the server closes it (0); the window is the same.
+screen.OnStoragePages = function(...)
+    UiKeep("OnStoragePages", ...)
+    local open, kind = ...
+    if open == 1 then Set("storage.kind", "第" .. (tonumber(kind) + 1) .. "页  共2页") end
+    Open("storage", open == 1)
+    if open == 1 and Win_IsVisible(Path("bag")) then Win_BringToTop(Path("bag")) end
 end
 
 -- ---- the own stall (23) ----

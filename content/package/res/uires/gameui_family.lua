@@ -42,8 +42,7 @@ local function Visible(name) return Win_IsVisible(page .. "." .. name) end
 -- Refreshes a box, shows it above the others; true (the test agent opens them this way).
 local function Open(name, refresh)
     refresh()
-    Win_ShowWidget(page .. "." .. name, true)
-    Win_BringToTop(page .. "." .. name)
+    UiShowOnTop(page .. "." .. name, true)
     return true
 end
 
@@ -599,8 +598,7 @@ function FamilyStashPwdOpen(form)
         Set("famstashpwd.pwd" .. n, "")
         ShowIf("famstashpwd.pwd" .. n, n <= f[2])
     end
-    Win_ShowWidget(page .. ".famstashpwd", true)
-    Win_BringToTop(page .. ".famstashpwd")
+    UiShowOnTop(page .. ".famstashpwd", true)
     return true
 end
 
@@ -628,6 +626,14 @@ function FamilyTreasuryRefresh()
 end
 
 function FamilyTreasuryOpen() return Open("famtreasury", FamilyTreasuryRefresh) end
+-- UI event 230: the server answered a transfer (its words go to the chat):
+-- the amount is spent, the box empties for the next one.
+local treasuryBefore = screen.OnTreasuryResult
+screen.OnTreasuryResult = function(...)
+    if treasuryBefore then treasuryBefore(...) end
+    Set("famtreasury.amount", "")
+    FamilyTreasuryRefresh()
+end
 
 -- ---- the button that opens the family box ----
 local Opener = UiOpenerBar(children, "familybar", { 796, 704, 57, 28 }, page, UiFlatButton)

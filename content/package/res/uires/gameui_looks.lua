@@ -159,6 +159,12 @@ for i = 0, kOutfitSlots - 1 do
 end
 outfit.save = Button(12, 150, 90, "保存套装", function() SetChgWearsOneKey() end)
 outfit.wear = Button(108, 150, 90, "一键换装", function() ChangeWearsOneKey() end)
+-- UI event 214: the outfit change's service time started (1) or ran out
+-- (0); the box says which right of its head line.
+outfit.service = Label(200, 34, 88, 18)
+UiAfterEvent(screen, "OnOutfitTimer", function(running)
+    Set("outfit.service", tonumber(running) == 1 and "换装服务中" or "换装服务已结束")
+end)
 UiAfterEvent(screen, "OnWardrobeStore", function(what)
     if tonumber(what) == 2 then Open("outfit", nil, true) end
 end)
@@ -178,17 +184,27 @@ children.wardrobe.OnSelfHide = function() Win_ShowWidget(page .. ".outfit", fals
 -- none picked the game says to pick one).
 local kHairRows = 4
 local hairPicked = -1
-local hair = Box("hair", nil, 362, 150, 300, 300, "更换发型", {
+-- Beside the rows the player stands as the picked choice would make him
+-- (the game draws him with that style or colour; nothing while none is
+-- picked).
+local hair = Box("hair", nil, 362, 150, 420, 300, "更换发型", {
     rows = {
         type = "LISTBOX", rect = { 16, 36, 268, kHairRows * 48 }, extendstyle = 0x12, itemheight = 48, itemnum = 0,
         textsize = 12, dragtype = 118, drawflag = 3, bkcolor = { 16, 20, 32, 255 }, edgecolor = { 70, 80, 110, 255 },
         itemselbkcolor = { 50, 70, 120, 255 },
     },
     picked = Label(16, 236, 268, 18),
+    preview = {
+        type = "WIDGET", rect = { 296, 36, 108, 192 }, style = kCustomStyle, custombuffer = 7, drawflag = 3,
+        bkcolor = { 16, 20, 32, 255 }, edgecolor = { 70, 80, 110, 255 }, buffervalue = { index = -1 },
+    },
 })
+-- The close button stays where the narrower box had it.
+hair.close.rect = { 236, 270, 56, 24 }
 local function HairPicked(row)
     hairPicked = row
     Set("hair.picked", row >= 0 and ("已选择第 " .. (row + 1) .. " 种") or "请选择一种")
+    Win_SetCustomBuffer(page .. ".hair.preview", { index = row })
 end
 hair.rows.OnClick = function(row)
     row = tonumber(row) or -1

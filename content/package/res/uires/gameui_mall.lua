@@ -168,8 +168,7 @@ end
 -- Opens the mall on its front page (the test agent and the menu use it).
 function MallOpen()
     SetGlobalQuery(kMallQuery, 1)
-    Win_ShowWidget(page .. ".mall", true)
-    Win_BringToTop(page .. ".mall")
+    UiShowOnTop(page .. ".mall", true)
     UpdateRackInfo()
     return 1
 end
@@ -183,7 +182,7 @@ end
 screen.OnMallOpen = function(...)
     Keep("OnMallOpen", ...)
     local tab, menu = ...
-    Win_ShowWidget(page .. ".mall", true)
+    UiShowOnTop(page .. ".mall", true)
     MallShowPage(tonumber(tab) or 0, math.max(0, tonumber(menu) or 0), 0)
 end
 

@@ -89,7 +89,16 @@ charChildren.ok = UiButton(8, 304, "确定", function() ConfirmUsePoints(true) e
 charChildren.recommend = UiButton(112, 304, "推荐", function() DistributePoints() end)
 -- The player's face in the top right corner.
 charChildren.face = { type = "WIDGET", rect = { 244, 4, 64, 80 }, style = 0x2000000, custombuffer = 2 }
-screen.children.character = Panel("character", 20, 80, 320, 340, "人物", charChildren)
+-- The player's own figure as the world shows him (his outfit, the wings of
+-- his backpack), standing in a frame right of the values; its buffer left
+-- zero (style 0, state 0) asks for the figure of the world.
+charChildren.figure = {
+    type = "WIDGET", rect = { 320, 40, 112, 220 }, style = 0x2000000, custombuffer = 51, drawflag = 3,
+    bkcolor = { 16, 20, 32, 255 }, edgecolor = { 110, 96, 70, 255 },
+}
+screen.children.character = Panel("character", 20, 80, 440, 340, "人物", charChildren)
+-- The close button stays where the narrower page had it.
+charChildren.close.rect = { 216, 304, 96, 28 }
 
 function RefreshCharacterPage()
     local info = GetMainPlayerInfo()
@@ -141,7 +150,18 @@ petChildren.hide = UiSmallButton(230, 118, 134, "", function()
     if pet ~= nil then SetPetCanNotHide(tonumber(pet.IsNotHide) == 1 and 0 or 1) end
     RefreshPetPage()
 end)
-screen.children.pet = Panel("pet", 20, 80, 380, 360, "宠物", petChildren)
+-- The pet bag beside the pet: ten cells, right-clicked for a pet's panel
+-- (which sets PetChosen); 锁定 locks that pet with the property lock, or
+-- unlocks it when it is locked (the pet bag's container code is 15).
+petChildren.baghead = Text(384, 36, 160, "宠物栏")
+for i = 0, 9 do
+    petChildren["bag" .. i] = UiItemSlot(384 + (i % 4) * 40, 60 + math.floor(i / 4) * 40, 24, i)
+end
+petChildren.lock = UiButton(384, 184, "锁定", function()
+    if PetChosen == nil or not UiCanLockItems() then return end
+    BackpackItemSecuLock(GetInfotip(24, PetChosen, 0, 0).lock == 1 and 0 or 1, 15, PetChosen)
+end)
+screen.children.pet = Panel("pet", 20, 80, 560, 360, "宠物", petChildren)
 
 function RefreshPetPage()
     local pet = GetMainPetInfo()
@@ -322,6 +342,13 @@ local skillsBefore = screen.OnSkillListsA
 screen.OnSkillListsA = function(...)
     if skillsBefore then skillsBefore(...) end
     RefreshOpenPages()
+end
+-- UI event 83: an NPC teaches the skills of the player's line (0: the
+-- common ones); the skill page opens on them.
+local learnBefore = screen.OnSkillLearn
+screen.OnSkillLearn = function(...)
+    if learnBefore then learnBefore(...) end
+    UiShowOnTop(page .. ".skills", true)
 end
 
 -- ---- the buttons that open the pages ----

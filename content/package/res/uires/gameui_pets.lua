@@ -262,7 +262,7 @@ screen.OnArousalOffers = function(...)
     Keep("OnArousalOffers", ...)
     local _, count = ...
     RefreshWakeList()
-    Win_ShowWidget(page .. ".wakelist", (tonumber(count) or 0) > 0)
+    UiShowOnTop(page .. ".wakelist", (tonumber(count) or 0) > 0)
 end
 
 -- ---- the arousal dialog ----
@@ -275,7 +275,7 @@ arousal.clear = Button(86, 106, 64, "清空", function() ClearArousalPack() end)
 screen.OnArousalSlots = function(...)
     Keep("OnArousalSlots", ...)
     local open = ...
-    Win_ShowWidget(page .. ".arousal", tonumber(open) ~= 0)
+    UiShowOnTop(page .. ".arousal", tonumber(open) ~= 0)
 end
 screen.OnArousalResult = function(...)
     Keep("OnArousalResult", ...)
@@ -318,7 +318,7 @@ screen.UpdateFosterDlg = function()
     local d = GetNewPVPAttrDesc()
     Set("foster.cost", S(d.needmoney1) .. " " .. S(d.needitemname) .. "x" .. S(d.needitemnum1))
     Win_ShowWidget(page .. ".foster.forget", tonumber(a.HasPwd) == 1 and tonumber(a.UnLock) == 0)
-    Win_ShowWidget(page .. ".foster", true)
+    UiShowOnTop(page .. ".foster", true)
 end
 -- Opened by the game: it comes above the windows the player left open.
 screen.OpenFosterdlg = function()

@@ -1,5 +1,6 @@
 -- PK and fight teams on the world page, loaded after gameui.lua: the PK
--- panel (the zone's description and the six modes), the automatic fight's
+-- panel (the zone's description and the six modes) with its opener and the
+-- next-mode key, the automatic fight's
 -- button, the fight-team window
 -- (the own team and its members, drawn by the game as list kind 182), the
 -- tournament list (kind 183, drawn by the game row by row) with its search,
@@ -14,7 +15,7 @@ local children = screen.children
 local function Keep(name, ...) UiKeep(name, ...) end
 local function Set(path, text) Win_SetText(page .. "." .. path, text or "") end
 local function Rows(path, n) Win_SetValue(page .. "." .. path, n or 0, 32) end
-local function Show(name, shown) Win_ShowWidget(page .. "." .. name, shown) end
+local function Show(name, shown) UiShowOnTop(page .. "." .. name, shown) end
 local function Panel(name, x, y, w, h, title, kids) return UiHiddenPanel(page, name, x, y, w, h, title, kids) end
 
 local function List(x, y, w, h, kind, rowHeight)
@@ -36,11 +37,39 @@ for i = 0, 5 do
 end
 children.pkmode = pk
 
-function GameUI_ShowPkModeDlg()
+local function PkModeRefresh()
     Set("pkmode.zone", IsShowMapPkDesc() and GetMapPkDesc() or "安全区域")
     Set("pkmode.mode", "当前模式: " .. (kModes[GetPkMode() + 1] or ""))
-    Show("pkmode", true)
 end
+-- The mode the server confirms comes as the player's state, with no event:
+-- the open panel reads it again twice a second.
+local kPkPoll = 0.5
+pk.OnTimer = function()
+    if not Win_IsVisible(page .. ".pkmode") then return end
+    PkModeRefresh()
+    Win_SetValue(page .. ".pkmode", kPkPoll, 46)
+end
+function GameUI_ShowPkModeDlg()
+    PkModeRefresh()
+    Show("pkmode", true)
+    Win_SetValue(page .. ".pkmode", kPkPoll, 46)
+end
+-- PK, above 太极 in the bottom-right rows, opens the panel on any map (a
+-- second press puts it away); Ctrl+P steps to the next mode without it.
+local pkBar = { type = "WIDGET", rect = { 853, 648, 57, 28 }, drawflag = 0, children = {} }
+pkBar.children.open = UiFlatButton(0, 2, 54, "PK", function()
+    if Win_IsVisible(page .. ".pkmode") then Show("pkmode", false) else
+        GameUI_ShowPkModeDlg()
+        Win_BringToTop(page .. ".pkmode")
+    end
+end)
+children.pkmodebar = pkBar
+function GameUiNextPkMode()
+    SetNextPkMode()
+    return 1
+end
+screen.accel = screen.accel or {}
+screen.accel[#screen.accel + 1] = { "GameUiNextPkMode", 80, 0, 1, 0, 2 }
 -- A battle map (kind 98) is an alliance PK area: the panel tells so. The
 -- battle map's event comes before the entry has told the PK zone, so the
 -- entry's own event (96) that follows fills the panel again; an entry without

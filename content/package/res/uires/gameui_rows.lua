@@ -1,6 +1,7 @@
 -- The world page's game-drawn parts, loaded after gameui.lua: the player's
 -- head with the life, mana and experience bars, the carried money and the
--- small map (shown with the shortcut bar), and the lists whose rows the game
+-- small map with the map's name and the line's latency under it (shown with
+-- the shortcut bar), and the lists whose rows the game
 -- draws (each list's kind is its dragtype): the players and teams near by,
 -- the team, the chat partners, the tasks, the buddies, the mail and the
 -- masters, with the team's member cells and the pet. RowListsRefresh sets
@@ -54,6 +55,41 @@ children.smallmap = {
     edgecolor = { 225, 200, 155, 255 }, visible = 0,
     children = { view = Custom(3, 3, 150, 150, 0, { buffervalue = { scalelevel = 1, bdrawtips = 1 } }) },
 }
+
+-- Under the small map (and under the request button while requests wait):
+-- the map's name, then the world, the line and the latency. Clicks go
+-- through to the world; the name sorts before the panels, which cover it.
+local kMapLinesPoll = 2
+children.aboutmap = {
+    type = "WIDGET", rect = { 864, 196, 156, 52 }, style = 0x2000, drawflag = 3, bkcolor = { 8, 12, 24, 200 },
+    edgecolor = { 225, 200, 155, 255 }, visible = 0,
+    children = {
+        name = { type = "LABEL", rect = { 6, 2, 144, 16 }, textsize = 12, textstyle = 4, style = 0x2000,
+                 drawcolor = { 254, 217, 0, 255 } },
+        ping = UiRichText(2, 18, 152, 32),
+    },
+}
+children.aboutmap.children.ping.style = 0x2000
+local function MapLinesRefresh()
+    Win_SetText(page .. ".aboutmap.name", GetCurMapName())
+    UiSetRichText(page .. ".aboutmap.ping", GetPingInfo())
+end
+-- The latency changes while the player stays: the lines are read again
+-- every two seconds while they show.
+children.aboutmap.OnTimer = function()
+    if not Win_IsVisible(page .. ".aboutmap") then return end
+    MapLinesRefresh()
+    Win_SetValue(page .. ".aboutmap", kMapLinesPoll, 46)
+end
+local function MapLinesShow()
+    Win_ShowWidget(page .. ".aboutmap", true)
+    MapLinesRefresh()
+    Win_SetValue(page .. ".aboutmap", kMapLinesPoll, 46)
+end
+-- A map change keeps the small map shown: the name follows (UI event 96).
+UiAfterEvent(screen, "OnWorldEntered", function()
+    if Win_IsVisible(page .. ".smallmap") then MapLinesShow() end
+end)
 
 local function Percent(a, b)
     if b == nil or b <= 0 then return 0 end
@@ -176,6 +212,7 @@ UiAfterEvent(screen, "OnPlayerPanels", function(what)
     if which == 5 then
         Win_ShowWidget(page .. ".selfhead", true)
         Win_ShowWidget(page .. ".smallmap", true)
+        MapLinesShow()
         SelfHeadRefresh()
     elseif which == 0 or which == 1 then
         SelfHeadRefresh()
@@ -224,3 +261,11 @@ local function Ride(role) return function(flag)
 end end
 UiAfterEvent(screen, "OnRidePassenger", Ride("passenger"))
 UiAfterEvent(screen, "OnRideDriver", Ride("driver"))
+-- UI event 262: a two-person action with the player in it began (1) or
+-- ended (0); while it lasts its way out stands below 下马 (the player menu
+-- offers the same only on another player's name).
+children.exitact = UiFlatButton(250, 100, 56, "退出动作", function() ExitAvatarActState() end)
+children.exitact.visible = 0
+UiAfterEvent(screen, "OnSharedRide", function(flag)
+    Win_ShowWidget(page .. ".exitact", (tonumber(flag) or 0) ~= 0)
+end)

@@ -10,8 +10,7 @@ local Label, Button = UiLabel, UiSmallButton
 local function Panel(name, x, y, w, h, title, kids) return UiHiddenPanel(page, name, x, y, w, h, title, kids) end
 local function Set(path, text) Win_SetText(page .. "." .. path, text or "") end
 local function Open(name)
-    Win_ShowWidget(page .. "." .. name, 1)
-    Win_BringToTop(page .. "." .. name)
+    UiShowOnTop(page .. "." .. name, true)
 end
 
 -- ---- gift codes: an activity a row with its number of codes, beside it

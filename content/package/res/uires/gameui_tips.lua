@@ -78,6 +78,8 @@ screen.children.infotip.OnParseInfotip = function(kind, index)
     local info = GetInfotip(kind, index, 0, 0)
     InfotipLast = info
     if kind >= 1 and kind <= 3 then BagSelected = { kind = kind, index = index } end
+    -- The cell whose 锁定 acts on it: a stored item, a worn piece, a pet.
+    if kind == 7 then StoreChosen = index elseif kind == 5 then EquipChosen = index elseif kind == 24 then PetChosen = index end
     Win_SetText(page .. ".infotip.name", info.name)
     local lock = ""
     if info.lock == 1 then lock = "已加锁" elseif info.lockontime == 1 then lock = "定时锁定至" .. info.unlocktime end

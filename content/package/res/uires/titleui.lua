@@ -6,6 +6,7 @@
 -- Shows the story or the credits (or, with nil, the page again).
 local function TitleShow(which)
     for _, name in ipairs({ "story", "credits" }) do Win_ShowWidget("UI.titleui." .. name, name == which) end
+    Win_ShowWidget("UI.titleui.showcase", which == "credits")
     Win_ShowWidget("UI.titleui.back", which ~= nil)
 end
 
@@ -17,6 +18,12 @@ local function FullPage(kind, black)
         bkcolor = { 0, 0, 0, 255 }, visible = 0, initlayer = 10000,
     }
 end
+
+-- Beside the rolling credits the game shows its dressed figures in turn,
+-- a new one every ten seconds from the credits' start.
+local showcase = {
+    type = "WIDGET", rect = { 792, 180, 200, 400 }, style = 0x2000000, custombuffer = 31, visible = 0, initlayer = 10001,
+}
 
 local back = UiButton(904, 720, "返回", function() TitleShow(nil) end)
 back.visible = 0
@@ -47,6 +54,7 @@ UI.children.titleui = {
         end),
         story = FullPage(11, false),
         credits = FullPage(32, true),
+        showcase = showcase,
         back = back,
     },
     -- The page is shown while the game is still being built; what is new is

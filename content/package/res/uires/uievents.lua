@@ -189,9 +189,9 @@ UIEVENTS = {
     -- Raised by the world's server messages.
     -- The storage's second page: open, kind, next kind and the page flag.
     { 54, "OnStoragePages", "open, kind, next, flag" },
-    -- Master and apprentice answers: accepted, refused.
-    { 115, "OnMasterAccepted", "" },
-    { 116, "OnMasterRefused", "" },
+    -- The server's answer to the second password: right, wrong.
+    { 115, "OnPwd2ndAccepted", "" },
+    { 116, "OnPwd2ndRefused", "" },
     -- The player's team was created or refilled.
     { 148, "OnTeamFormed", "" },
     -- A battlefield map was entered.
