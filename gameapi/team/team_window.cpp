@@ -241,6 +241,8 @@ int LuaTeamGetMember(lua_State* L) {
     LuaSetFieldString(L, "profname", prof ? prof : "", -1);
     LuaSetFieldString(L, "family", m.familyName, -1);
     LuaSetFieldInt(L, "tjlevel", m.tjLevel, -1);
+    // The team record's sex too: the team window draws the leader's head by it.
+    LuaSetFieldInt(L, "gender", m.gender, -1);
     return 1;
 }
 

@@ -108,6 +108,25 @@ protected:
         return false;
     }
 
+    // Waits (two minutes at most) until the snippet holds in the client.
+    bool Until(const std::string& snippet) {
+        for (int i = 0; i < 1200; ++i) {
+            if (Run("(" + snippet + ") and 1 or 0") == 1) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+    // Signs on, reaches the character page and ticks its 录像 switch.
+    void RecordFromTheCharacterPage() {
+        ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 4001 se7 wait 'CmdLogin OK'")) << client_.Log();
+        ASSERT_TRUE(Drive("zone wait 'Login Succeeded'")) << client_.Log();
+        ASSERT_TRUE(client_.WaitForLog("screen shown: actorsel", 60)) << client_.Log();
+        ASSERT_TRUE(Until("Win_IsVisible('UI.actorsel.panel.record')")) << client_.Log();
+        EXPECT_EQ(Run("GetRecordCheck()"), 0);
+        client_.Click(512, 642);
+        ASSERT_TRUE(Until("GetRecordCheck() == 1 and Win_IsChecked('UI.actorsel.panel.record')")) << client_.Log();
+    }
+
     platform::SocketHandle listener_ = -1;
     NetLinkPtr agent_;
 };
@@ -394,17 +413,17 @@ protected:
         for (std::string button; names >> button;) {
             SCOPED_TRACE(button);
             ++tried;
+            const int x = Run("(function() local r = Win_GetRect('" + button + "') return r.x + math.floor(r.w / 2) end)()");
+            const int y = Run("(function() local r = Win_GetRect('" + button + "') return r.y + math.floor(r.h / 2) end)()");
             // The shortcut bar's page button opens no panel: it turns the
-            // bar to its next page and names it, and back again.
+            // bar to its next page and names it; the bar goes back after.
             if (button == "UI.gameui.bar.pagebtn") {
-                client_.Click(Middle(button).first, Middle(button).second);
+                client_.Click(x, y);
                 EXPECT_TRUE(Until([&] { return Run("(BarPage == 2 and Win_GetText('UI.gameui.bar.pagebtn') == '2') and 1 or 0") == 1; }, 20));
                 Run("(function() BarShowPage(1) return 1 end)()");
                 continue;
             }
             Run("(function() TownBefore = TownShown() return 1 end)()");
-            const int x = Run("(function() local r = Win_GetRect('" + button + "') return r.x + math.floor(r.w / 2) end)()");
-            const int y = Run("(function() local r = Win_GetRect('" + button + "') return r.y + math.floor(r.h / 2) end)()");
             client_.Click(x, y);
             const std::string newPanel = "(function() for k in pairs(TownShown()) do if not TownBefore[k] then return k end end return '' end)()";
             EXPECT_TRUE(Until([&] { return Run("(" + newPanel + " ~= '') and 1 or 0") == 1; }, 20)) << "no panel opened";
@@ -629,9 +648,11 @@ TEST_F(AgentRoad, PrintScreenThenLogOutToTheCharacterPageAndBackIn) {
 
     ASSERT_TRUE(Drive("actor")) << client_.Log();
     ASSERT_TRUE(WaitForCount("loadmap: ", 2, 120)) << client_.Log();
-    // The same town as the first time; only the chat window, opened by the
-    // screenshot's line (its folder and time change with every run), is left out.
-    ExpectPage("page_town", "1024x728+0+0", "0,400 530,624");
+    // The same town as the first time. Left out: the chat window, opened by
+    // the screenshot's line (its folder and time change with every run), and
+    // the mail button below it, which says 新邮件 for the kept mail that came
+    // back.
+    ExpectPage("page_town", "1024x728+0+0", "0,400 530,700");
     EXPECT_EQ(Run("GetRealnameauthIsShow()"), 0) << "the notice belonged to the stay that ended";
     EXPECT_EQ(Run(keptMails), kept) << "the kept mails came back with the role";
     EXPECT_EQ(client_.Log().find("failed to load map"), std::string::npos) << client_.Log();
@@ -645,17 +666,10 @@ TEST_F(AgentRoad, PrintScreenThenLogOutToTheCharacterPageAndBackIn) {
 TEST_F(AgentRoad, TheSettingsAndTheCharacterPageLeaveTheWorldAndTheRoadLeadsBackIn) {
     ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 4001 se7 wait 'CmdLogin OK'")) << client_.Log();
     ASSERT_TRUE(Drive("zone wait 'Login Succeeded' actor wait 'loadmap:' 120 rest")) << client_.Log();
-    auto until = [this](const std::string& q) {
-        for (int i = 0; i < 1200; ++i) {
-            if (Run("(" + q + ") and 1 or 0") == 1) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return false;
-    };
     // 设置 on the bar under the chat, then the leave row at its bottom.
     auto settings = [&] {
         client_.Click(188, 750);
-        return until("Win_IsVisible('UI.gameui.settings')");
+        return Until("Win_IsVisible('UI.gameui.settings')");
     };
     ASSERT_TRUE(settings()) << client_.Log();
     std::string why;
@@ -699,20 +713,8 @@ protected:
 // away. The replay player opens that file and plays the way into the town.
 // On the way, the character page's 安全中心 and 密保卡 open their pages.
 TEST_F(HeadlessAgentRoad, TheRecordingSwitchedOnTheCharacterPageIsSavedFromTheWorldAndPlaysBack) {
-    ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 4001 se7 wait 'CmdLogin OK'")) << client_.Log();
-    ASSERT_TRUE(Drive("zone wait 'Login Succeeded'")) << client_.Log();
-    ASSERT_TRUE(client_.WaitForLog("screen shown: actorsel", 60)) << client_.Log();
-    auto until = [this](const std::string& q) {
-        for (int i = 0; i < 1200; ++i) {
-            if (Run("(" + q + ") and 1 or 0") == 1) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return false;
-    };
-    ASSERT_TRUE(until("Win_IsVisible('UI.actorsel.panel.record')")) << client_.Log();
-    EXPECT_EQ(Run("GetRecordCheck()"), 0);
-    client_.Click(512, 642);
-    ASSERT_TRUE(until("GetRecordCheck() == 1 and Win_IsChecked('UI.actorsel.panel.record')")) << client_.Log();
+    RecordFromTheCharacterPage();
+    ASSERT_FALSE(HasFatalFailure());
     client_.Click(332, 644);
     EXPECT_TRUE(client_.WaitForLog("OpenUrl (headless, not opened): http://127.0.0.1/safety/", 30)) << client_.Log();
     client_.Click(692, 644);
@@ -721,11 +723,11 @@ TEST_F(HeadlessAgentRoad, TheRecordingSwitchedOnTheCharacterPageIsSavedFromTheWo
     EXPECT_TRUE(client_.MatchesGolden("page_actorsel_record", 60, &why, [this] { Drive("rest"); }, "520x160+252+504")) << why;
 
     ASSERT_TRUE(Drive("actor wait 'loadmap:' 120 rest")) << client_.Log();
-    ASSERT_TRUE(until("IsRecording() == 1 and Win_IsVisible('UI.gameui.recording')")) << client_.Log();
+    ASSERT_TRUE(Until("IsRecording() == 1 and Win_IsVisible('UI.gameui.recording')")) << client_.Log();
     EXPECT_TRUE(client_.MatchesGolden("page_recording_mark", 60, &why, [this] { Drive("rest"); }, "320x40+0+64")) << why;
     // 保存录像.
     client_.Click(155, 84);
-    ASSERT_TRUE(until("IsRecording() == 0 and not Win_IsVisible('UI.gameui.recording')")) << client_.Log();
+    ASSERT_TRUE(Until("IsRecording() == 0 and not Win_IsVisible('UI.gameui.recording')")) << client_.Log();
     fs::path replay;
     for (int i = 0; i < 600 && replay.empty(); ++i) {
         if (fs::exists(client_.folder() / "record"))
@@ -756,24 +758,13 @@ TEST_F(HeadlessAgentRoad, TheRecordingSwitchedOnTheCharacterPageIsSavedFromTheWo
 // keeps nothing: the mark goes, and no replay is under record\ while the
 // client runs or after it has closed.
 TEST_F(AgentRoad, TheRecordingDroppedFromTheWorldLeavesNoReplay) {
-    ASSERT_TRUE(Drive("wait 'GameData Init Succeeded' title treaty login 4001 se7 wait 'CmdLogin OK'")) << client_.Log();
-    ASSERT_TRUE(Drive("zone wait 'Login Succeeded'")) << client_.Log();
-    ASSERT_TRUE(client_.WaitForLog("screen shown: actorsel", 60)) << client_.Log();
-    auto until = [this](const std::string& q) {
-        for (int i = 0; i < 1200; ++i) {
-            if (Run("(" + q + ") and 1 or 0") == 1) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return false;
-    };
-    ASSERT_TRUE(until("Win_IsVisible('UI.actorsel.panel.record')")) << client_.Log();
-    client_.Click(512, 642);
-    ASSERT_TRUE(until("GetRecordCheck() == 1 and Win_IsChecked('UI.actorsel.panel.record')")) << client_.Log();
+    RecordFromTheCharacterPage();
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(Drive("actor wait 'loadmap:' 120 rest")) << client_.Log();
-    ASSERT_TRUE(until("IsRecording() == 1 and Win_IsVisible('UI.gameui.recording')")) << client_.Log();
+    ASSERT_TRUE(Until("IsRecording() == 1 and Win_IsVisible('UI.gameui.recording')")) << client_.Log();
     // 放弃录像.
     client_.Click(249, 84);
-    ASSERT_TRUE(until("IsRecording() == 0 and not Win_IsVisible('UI.gameui.recording')")) << client_.Log();
+    ASSERT_TRUE(Until("IsRecording() == 0 and not Win_IsVisible('UI.gameui.recording')")) << client_.Log();
     auto replays = [this] {
         int n = 0;
         if (fs::exists(client_.folder() / "record"))

@@ -96,13 +96,20 @@ std::vector<Session> ReadTrace(const fs::path& file) {
 }
 
 // Pixels that differ between two pictures; -1 when they cannot be compared.
-// The world page's recording mark (its 录像中 with 保存录像 and 放弃录像, at
-// 4,70, 300x28) shows while the live session records, never in a playback:
-// it is left out of the comparison.
+// Two parts of the world page are left out of the comparison: the recording
+// mark (its 录像中 with 保存录像 and 放弃录像, at 4,70, 300x28), which shows
+// while the live session records, never in a playback; and the lines under
+// the small map below the map's name (at 864,214, 156x34), which name the
+// world and line of the server list the live log-in read and the link's
+// latency, neither of which a playback has. The mail button (at 50,672) is
+// left out too: a play started again in the same player process begins
+// with the world page as the play before left it, and the button still says
+// 新邮件 from that play's mail.
 long DifferentPixels(const fs::path& a, const fs::path& b) {
     if (!fs::exists(a) || !fs::exists(b)) return -1;
     const fs::path out = a.string() + ".ae";
-    const std::string cover = " -fill black -draw 'rectangle 4,70 303,97' ";
+    const std::string cover =
+        " -fill black -draw 'rectangle 4,70 303,97' -draw 'rectangle 864,214 1019,247' -draw 'rectangle 50,672 112,696' ";
     yxtest::Shell("convert '" + a.string() + "'" + cover + "'" + a.string() + ".cut.png' && convert '" + b.string() + "'" +
                   cover + "'" + b.string() + ".cut.png' && compare -metric AE '" + a.string() + ".cut.png' '" + b.string() +
                   ".cut.png' null: 2>'" + out.string() + "'");

@@ -219,28 +219,36 @@ protected:
         text << in.rdbuf();
         return in ? "\n    screen: " + text.str() : "\n    screen: not told";
     }
-    // "<name> <WxH+X+Y> [away=<x>,<y>]": that part of the client area matches
-    // the golden picture world_<name> (YX_UPDATE_GOLDEN=1 makes it). With
-    // away the mouse is moved to that point first, so the UI's own cursor,
-    // wherever the player's last click left it, is not in the picture.
+    // "<name> <WxH+X+Y> [away=<x>,<y>] [moving=<x0>,<y0>,<x1>,<y1>]": that
+    // part of the client area matches the golden picture world_<name>
+    // (YX_UPDATE_GOLDEN=1 makes it). With away the mouse is moved to that
+    // point first, so the UI's own cursor, wherever the player's last click
+    // left it, is not in the picture. moving leaves out a box of the region
+    // (its corners in the region's own pixels) where a figure breathes: its
+    // frame depends on when the grab falls, which a loaded machine cannot
+    // be relied on to meet.
     bool Shot(const std::string& what, std::string* why) {
         std::istringstream words(what);
-        std::string name, crop, away;
-        words >> name >> crop >> away;
+        std::string name, crop, word;
+        words >> name >> crop;
         if (name.empty() || crop.empty()) {
             *why = "a shot takes a name and a region";
             return false;
         }
-        int x = 0, y = 0;
-        if (!away.empty()) {
-            if (std::sscanf(away.c_str(), "away=%d,%d", &x, &y) != 2) {
-                *why = "away takes a point: away=<x>,<y>";
+        std::string mask = ShotMask(name);
+        while (words >> word) {
+            int x = 0, y = 0, x1 = 0, y1 = 0;
+            if (std::sscanf(word.c_str(), "away=%d,%d", &x, &y) == 2) {
+                client_.MouseTo(x, y);
+                pointer_ = {x, y};
+            } else if (mask.empty() && std::sscanf(word.c_str(), "moving=%d,%d,%d,%d", &x, &y, &x1, &y1) == 4) {
+                mask = std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(x1) + "," + std::to_string(y1);
+            } else {
+                *why = "a shot's options are away=<x>,<y> and moving=<x0>,<y0>,<x1>,<y1>, not " + word;
                 return false;
             }
-            client_.MouseTo(x, y);
-            pointer_ = {x, y};
         }
-        return client_.MatchesGolden("world_" + name, 1, why, nullptr, crop, ShotMask(name));
+        return client_.MatchesGolden("world_" + name, 1, why, nullptr, crop, mask);
     }
     // The part of a shot (x0,y0 x1,y1 of the region) left out of the
     // comparison: where this display differs from the 2D goldens by design.
@@ -695,10 +703,13 @@ void WorldScenarios::EnterTown(const char* page) {
     ASSERT_EQ(Query("IsSystemMenuEnable() and 1 or 0"), 1) << client_.Log();
     ASSERT_EQ(Query("(UI.children.gameui ~= nil and GameUiLast ~= nil) and 1 or 0"), 1);
     // Each handler of the world page counts its calls: the page keeps each
-    // call's arguments in GameUiLast, which now counts what it is given.
-    ASSERT_EQ(Query("(function() local kept = {} CovCount = {} "
+    // call's arguments in GameUiLast, which now counts what it is given and
+    // notes each "<handler>=<first argument>" met (CovSeen), for a step whose
+    // event a later one of the same handler may follow at once.
+    ASSERT_EQ(Query("(function() local kept = {} CovCount = {} CovSeen = {} "
                     "GameUiLast = setmetatable({}, {__index = kept, __newindex = function(_, k, v) "
-                    "CovCount[k] = (CovCount[k] or 0) + 1 CovLog[#CovLog + 1] = k kept[k] = v end}) "
+                    "CovCount[k] = (CovCount[k] or 0) + 1 CovLog[#CovLog + 1] = k kept[k] = v "
+                    "if type(v) == 'table' then CovSeen[k .. '=' .. tostring(v[1])] = true end end}) "
                     "CovLog = {} sentinel = nil return 1 end)()"),
               1);
 }
@@ -957,9 +968,14 @@ class AcceleratedWorld : public WorldScenarios, public ::testing::WithParamInter
 protected:
     int Driver() const override { return GetParam(); }
     // The info panel's item name is pixel-font text of size 14, which the
-    // Direct3D-shaped library advances by its size (the others by 12).
+    // Direct3D-shaped library advances by its size (the others by 12). The
+    // same library puts one pixel of the narrowed 装备 button's scaled edge
+    // on the bar's second page apart from the 2D golden.
     std::string ShotMask(const std::string& name) const override {
-        return Driver() == 2 && name == "tooltips_infotip" ? "12,32 308,50" : "";
+        if (Driver() != 2) return "";
+        if (name == "tooltips_infotip") return "12,32 308,50";
+        if (name == "slots_bar_page2") return "484,2 492,8";
+        return "";
     }
 };
 
@@ -1093,10 +1109,11 @@ TEST_F(QuitInRiverBattle, LeavingEndsTheBattleFlagAndTheAccountKeepsTheEffectMod
     ASSERT_TRUE(Until("Win_IsVisible('UI.gameui.settings')", 30)) << client_.Log();
     Click("left 460 370");
     ASSERT_TRUE(Until("GetGameVar('perform') == 2", 30)) << client_.Log();
-    // The chat input takes the focus and the keyboard layout changes: the
-    // input method is asked about it. (The pointer leaves the window for it,
+    // The chat input (at 4,642, 168x24) takes the focus and the keyboard
+    // layout changes: the input method is asked about it, and the text input
+    // the focused field holds is on. (The pointer leaves the window for it,
     // which the shared run's later hovers would not survive.)
-    Click("left 80 750");
+    Click("left 80 654");
     Click("layout");
     EXPECT_TRUE(client_.WaitForLog("Toggle IME: text input", 60)) << client_.Log();
     EXPECT_EQ(server_.Control("send 1113 sub=3 data=hex:01000000020000000000", false), "ok\n");

@@ -510,8 +510,9 @@ TEST_F(TeamPagesTest, TheMemberTableIsEmptyForABadIndexOrName) {
         Run(std::string("r = next(TeamGetMember(") + arg + ")) == nil");
         EXPECT_EQ(Global("r"), "true") << arg;
     }
-    Run("local t = TeamGetMember('Ann') r = t.name .. tostring(t.isleader) .. tostring(t.isonline)");
-    EXPECT_EQ(Global("r"), "Annfalsetrue");
+    me->GetTeam()->At(1).gender = 1;
+    Run("local t = TeamGetMember('Ann') r = t.name .. tostring(t.isleader) .. tostring(t.isonline) .. t.gender .. TeamGetMember(0).gender");
+    EXPECT_EQ(Global("r"), "Annfalsetrue10");
     Run("r = TeamGetMember(0).name .. tostring(TeamGetMember(0).isleader) .. GetTeamCovMemberID('Nobody')");
     EXPECT_EQ(Global("r"), "我true0");
 }

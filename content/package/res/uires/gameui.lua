@@ -78,12 +78,17 @@ local children = {
         type = "WIDGET", rect = { 4, 4, 240, 60 }, drawflag = 3, bkcolor = { 8, 12, 24, 200 },
         edgecolor = { 225, 200, 155, 255 }, visible = 0,
         children = {
-            name = Label(8, 6, 224, 18, 12, { 254, 217, 0, 255 }),
-            info = Label(8, 32, 224, 18),
+            name = Label(8, 6, 184, 18, 12, { 254, 217, 0, 255 }),
+            info = Label(8, 32, 184, 18),
+            -- The target's head at the right (custom kind 42, by the first
+            -- head value OnTarget sets): a player's or a townsperson's.
+            head = { type = "WIDGET", rect = { 196, 10, 40, 40 }, style = 0x2000000, custombuffer = 42 },
         },
     },
     whisper = Box(540, 330, 256, 212, "密聊", {
-        partner = Label(12, 34, 232, 16, 12, { 254, 217, 0, 255 }),
+        partner = Label(12, 34, 190, 16, 12, { 254, 217, 0, 255 }),
+        -- The partner's head (custom kind 45, by the third head value).
+        head = { type = "WIDGET", rect = { 208, 8, 40, 40 }, style = 0x2000000, custombuffer = 45 },
         lines = ChatList(12, 54, 232, 86),
     }, "whisper"),
     trade = Box(280, 80, 240, 130, "交易", {
@@ -109,6 +114,9 @@ local function OpenWhisper(partner, asked)
     if partner ~= whisperPartner then
         whisperPartner = partner
         Win_SetValue(box .. ".lines", 0, 32)
+        -- A buddy's head by his sex; anyone else the plain one.
+        local b = GetGameBuddy ~= nil and GetGameBuddy(partner) or nil
+        SetUIHeadVar(2, (b ~= nil and b.name == partner and not b.bmale) and 1 or 0)
     end
     Win_SetText(box .. ".partner", partner)
     if front then UiShowOnTop(box, true) end
@@ -487,6 +495,9 @@ local function MasterField(x, y, w, maxchar)
 end
 children.master = Box(300, 60, 400, 450, "师徒", {
     mymaster = Label(16, 40, 192, 18, 12, { 254, 217, 0, 255 }),
+    -- The player's master's head (custom kind 46, by the fourth head value);
+    -- none without a master, when the apprentices' 逐出 take that corner.
+    masterhead = { type = "WIDGET", rect = { 344, 20, 40, 40 }, style = 0x2000000, custombuffer = 46 },
     reghead = Label(16, 152, 368, 18, 12, { 254, 217, 0, 255 }),
     search = MasterField(16, 312, 80, 4),
     wordscap = Label(16, 352, 40, 18),
@@ -538,6 +549,7 @@ RefreshMasterPanel = function()
     local mine = GetMPItemCount(1)
     local list = (GetMPItemCount(0) == 0 and mine > 0) and 1 or 0
     local master = MyMaster()
+    SetUIHeadVar(3, master == nil and -1 or master.bmale and 0 or 1)
     if list == 1 then
         Win_SetText(page .. ".master.mymaster", "我的徒弟: " .. mine)
     else
@@ -673,7 +685,12 @@ end
 children.lottery = Box(362, 150, 300, 360, "幸运转盘", {
     -- The pointer's picture at the widget, the wheel's 68 pixels up and left.
     wheel = { type = "WIDGET", rect = { 82, 104, 136, 136 }, style = 0x2000000, custombuffer = 56 },
+    -- The tickets the bag holds (item 10758, custom kind 54): the icon with
+    -- the first stack's count over all of them; nothing without one.
+    ticketcap = Label(206, 46, 40, 16),
+    tickets = { type = "WIDGET", rect = { 250, 34, 36, 36 }, style = 0x2000000, custombuffer = 54 },
 }, "lottery")
+children.lottery.children.ticketcap.caption = "奖券"
 children.lottery.children.stop = UiButton(20, 324, "停止", function() LotteryDraw_StopTurn() end)
 -- A cell over each of the twelve prizes (the wheel turns about box point
 -- 150,172; slot 1 the first prize clockwise from the top): the pointer over
@@ -889,14 +906,20 @@ children.bag.children.p4 = SlotPage(8, 32, 10, 3, function() return 4 end, funct
     function() return kBagSlots - 1 end)
 children.bag.children.p5 = SlotPage(8, 32, 10, 1, function() return kPetBag end, function() return 0 end,
     function() return kPetSlots - 1 end)
+-- Shows page n of a box's cells: page 1 is the grid on the box itself
+-- (rows x columns cells named s<row>_<column>), pages 2..last the holders
+-- p2..p<last>.
+local function ShowSlotPage(box, rows, columns, last, n)
+    for r = 0, rows - 1 do
+        for c = 0, columns - 1 do Win_ShowWidget(page .. "." .. box .. ".s" .. r .. "_" .. c, n == 1) end
+    end
+    for i = 2, last do Win_ShowWidget(page .. "." .. box .. ".p" .. i, n == i) end
+end
 BagPage = 1
 local MarkBagPage
 function BagShowPage(n)
     BagPage = n
-    for r = 0, 2 do
-        for c = 0, 9 do Win_ShowWidget(page .. ".bag.s" .. r .. "_" .. c, n == 1) end
-    end
-    for i = 2, 5 do Win_ShowWidget(page .. ".bag.p" .. i, n == i) end
+    ShowSlotPage("bag", 3, 10, 5, n)
     MarkBagPage(n)
 end
 MarkBagPage = PageButtons(children.bag.children, "bag", 250, { "1", "2", "3", "4", "宠" }, BagShowPage)
@@ -948,10 +971,7 @@ EquipPage = 1
 local MarkEquipPage
 function EquipShowPage(n)
     EquipPage = n
-    for r = 0, 2 do
-        for c = 0, 5 do Win_ShowWidget(page .. ".equip.s" .. r .. "_" .. c, n == 1) end
-    end
-    Win_ShowWidget(page .. ".equip.p2", n == 2)
+    ShowSlotPage("equip", 3, 6, 2, n)
     MarkEquipPage(n)
 end
 MarkEquipPage = PageButtons(children.equip.children, "equip", 8, { "1", "2" }, EquipShowPage)
@@ -973,8 +993,7 @@ children.bar.children.equipbtn.rect = { 468, 5, 64, 28 }
 BarPage = 1
 function BarShowPage(n)
     BarPage = n
-    for c = 0, 9 do Win_ShowWidget(page .. ".bar.s0_" .. c, n == 1) end
-    for i = 2, kBarPages do Win_ShowWidget(page .. ".bar.p" .. i, n == i) end
+    ShowSlotPage("bar", 1, 10, kBarPages, n)
     Win_SetText(page .. ".bar.pagebtn", tostring(n))
 end
 children.bar.children.pagebtn = {
@@ -1124,9 +1143,14 @@ UI.children.gameui = {
     OnTarget = function(other, name, link, hp, level, kind, colour, mine, last)
         Keep("OnTarget", other, name, link, hp, level, kind, colour, mine, last)
         if name == "" then
+            SetUIHeadVar(0, -1)
             Win_ShowWidget(page .. ".target", false)
             return
         end
+        -- The head picture by the target's kind: a player's (0), a
+        -- townsperson's (1); a monster or anything else has none (-1).
+        local k = tonumber(kind)
+        SetUIHeadVar(0, k == 0 and 0 or k == 1 and 1 or -1)
         Win_SetText(page .. ".target.name", name)
         -- A townsperson (kind 1) comes with neither life nor level.
         local info = tonumber(kind) == 1 and "NPC" or ("生命 " .. hp .. "%    等级 " .. level)
@@ -1159,6 +1183,8 @@ UI.children.gameui = {
         Keep("OnStorage", open, kind, value)
         Win_SetText(page .. ".storage.kind", kind .. " " .. value)
         Show("storage", open)
+        -- An open bag stays in front of it: its items go in by hand.
+        if open ~= 0 and Win_IsVisible(page .. ".bag") then Win_BringToTop(page .. ".bag") end
     end,
     -- UI events 253 and 254: the jade exchange shows its buy or its sell
     -- page; the page tells the game which one is up (queries 44 and 45), and

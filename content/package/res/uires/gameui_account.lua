@@ -133,6 +133,7 @@ local looksKids = {
     end),
     bigcap = Label(8, 54, 96, "大头像"),
     big = UiButton(112, 48, "切换", function() SetShowBigAvatar() end),
+    bigstate = Label(222, 54, 120, "", kHead),
     soulcap = Label(8, 92, 400, "隐藏自己的灵魂特效（勾选即隐藏）："),
 }
 -- The player's own soul effects, each hidden by its switch (the server
@@ -214,6 +215,11 @@ children.account.OnSelfHide = function()
     SetGlobalQuery(32, 0)
     UiSecuSessionWaiter = nil
 end
+-- UI event 264: the big look of a complete set is on (1) or off (0); the
+-- tab says which beside its switch.
+UiAfterEvent(screen, "OnBigAvatar", function(shown)
+    SetText("looks", "bigstate", tonumber(shown) == 1 and "显示中" or "未显示")
+end)
 UiAfterEvent(screen, "OnSecuLevelWindow", function()
     if Win_IsVisible(win) then AccountRefresh() end
 end)

@@ -132,7 +132,8 @@ local slotSel = -1
 local damage = ""
 children.arenaroom = Panel("arenaroom", 170, 40, 460, 380, "竞技场", {
     head = Label(10, 30, 440, 16, kHead),
-    levels = Label(10, 50, 440, 16),
+    levels = Label(10, 50, 236, 16),
+    fight = Label(250, 50, 130, 16, kHead),
     side = Label(10, 254, 190, 16),
     damage = Label(10, 274, 440, 16, kHead),
     menu = Label(10, 296, 440, 16),
@@ -217,6 +218,27 @@ function ArenaRoomRefresh()
     if slotSel >= 0 then menuNow, n = GetArenaMemMenu(math.floor(slotSel / 5), math.fmod(slotSel, 5)) end
     for m = 1, 3 do Win_SetText(page .. ".arenaroom.m" .. m, menuNow[m] or "") end
     Set("arenaroom.menu", n > 0 and ("可操作: " .. n) or "")
+end
+
+-- UI event 138: a timed fight runs (1) or its clock stopped (0); 134: the
+-- fight is over (1) or the room was left (0). The room says which; the stop
+-- raises 134 before 138, so 比赛结束 stands until the player leaves. (A
+-- defence instance raises 138 too: outside a room it is not the room's.)
+local kFightOn, kFightOver = "比赛进行中", "比赛结束"
+local screen = UI.children.gameui
+local runningBefore = screen.OnFightRunning
+screen.OnFightRunning = function(running, ...)
+    if runningBefore then runningBefore(running, ...) end
+    if tonumber(running) == 1 then
+        if GetArenaInfo().arenano ~= 0 then Set("arenaroom.fight", kFightOn) end
+    elseif Win_GetText(page .. ".arenaroom.fight") == kFightOn then
+        Set("arenaroom.fight", "")
+    end
+end
+local fightBefore = screen.OnArenaFight
+screen.OnArenaFight = function(over, ...)
+    if fightBefore then fightBefore(over, ...) end
+    Set("arenaroom.fight", tonumber(over) == 1 and kFightOver or "")
 end
 
 function ArenaRoomOpen()

@@ -47,6 +47,7 @@ children.quiz = Panel("quiz", 260, 90, 460, 380, "开心辞典", {
     score = Custom(310, 222, 140, 40, 35),
     low = Custom(310, 124, 140, 90, 37),
     clock = UiLabel(10, 300, 440, 16),
+    contest = UiLabel(310, 272, 140, 16, { 254, 217, 0, 255 }),
 })
 local qc = children.quiz.children
 -- A click on an option's row chooses it; the game decides what a choice
@@ -74,6 +75,40 @@ end
 After("OnQuizWindow", function(title, text, n, closed) QuizShow(title, text, n, closed) end)
 After("OnQuizWindowScored", function(title, text, n, closed) QuizShow(title, text, n, closed) end)
 After("OnQuizWindowClosed", function() Show("quiz", false) end)
+-- UI event 127: a contest started (1) or ended (0); the window says which.
+screen.OnQuizContest = function(...)
+    UiKeep("OnQuizContest", ...)
+    local active = ...
+    Set("quiz.contest", tonumber(active) == 1 and "比赛进行中" or "比赛已结束")
+end
+-- The contest's two result lists (the game draws their rows as list kinds
+-- 147 and 148: name, time, date): UI events 124 and 144 say how many rows
+-- arrived; 排行 on the quiz window shows them.
+children.quizrank = Panel("quizrank", 200, 150, 560, 300, "答题排行", {
+    firsthead = UiLabel(10, 34, 540, 16, { 254, 217, 0, 255 }),
+    first = List(10, 54, 540, 100, 147, 20),
+    secondhead = UiLabel(10, 160, 540, 16, { 254, 217, 0, 255 }),
+    second = List(10, 180, 540, 80, 148, 20),
+})
+local ranks = { first = 0, second = 0, value = "" }
+local function QuizRankRefresh()
+    Set("quizrank.firsthead", "排行一 " .. ranks.first .. " 人" .. (ranks.value ~= "" and ("   " .. ranks.value) or ""))
+    Rows("quizrank.first", ranks.first)
+    Set("quizrank.secondhead", "排行二 " .. ranks.second .. " 人")
+    Rows("quizrank.second", ranks.second)
+end
+qc.rank = UiSmallButton(334, 350, 56, "排行", function()
+    QuizRankRefresh()
+    Show("quizrank", not Win_IsVisible(page .. ".quizrank"))
+end)
+After("OnQuizList1", function(count, value)
+    ranks.first, ranks.value = tonumber(count) or 0, tostring(value or "")
+    QuizRankRefresh()
+end)
+After("OnQuizList2", function(count)
+    ranks.second = tonumber(count) or 0
+    QuizRankRefresh()
+end)
 After("OnQuizClock", function(stage, contest) Set("quiz.clock", "本关用时 " .. (stage or "") .. "   总用时 " .. (contest or "")) end)
 After("OnQuizHistory", function(text, found)
     if found == 0 then Set("quiz.text", "") return end

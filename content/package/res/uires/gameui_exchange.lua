@@ -230,6 +230,7 @@ screen.OnStoragePages = function(...)
     local open, kind = ...
     if open == 1 then Set("storage.kind", "第" .. (tonumber(kind) + 1) .. "页  共2页") end
     Open("storage", open == 1)
+    if open == 1 and Win_IsVisible(Path("bag")) then Win_BringToTop(Path("bag")) end
 end
 
 -- ---- the own stall (23) ----

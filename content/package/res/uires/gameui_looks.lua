@@ -159,6 +159,12 @@ for i = 0, kOutfitSlots - 1 do
 end
 outfit.save = Button(12, 150, 90, "保存套装", function() SetChgWearsOneKey() end)
 outfit.wear = Button(108, 150, 90, "一键换装", function() ChangeWearsOneKey() end)
+-- UI event 214: the outfit change's service time started (1) or ran out
+-- (0); the box says which right of its head line.
+outfit.service = Label(200, 34, 88, 18)
+UiAfterEvent(screen, "OnOutfitTimer", function(running)
+    Set("outfit.service", tonumber(running) == 1 and "换装服务中" or "换装服务已结束")
+end)
 UiAfterEvent(screen, "OnWardrobeStore", function(what)
     if tonumber(what) == 2 then Open("outfit", nil, true) end
 end)

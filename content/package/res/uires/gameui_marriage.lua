@@ -26,6 +26,14 @@ end
 
 local function Set(path, text) Win_SetText(page .. "." .. path, text or "") end
 
+-- The head the two proposal panels show (the fifth head value, custom kinds
+-- 49 and 50): the other sex's, the only one the player may marry.
+local function OtherSexHead()
+    local info = GetMainPlayerInfo()
+    SetUIHeadVar(4, (info ~= nil and tonumber(info.gender) == 1) and 0 or 1)
+end
+local function Head(kind) return { type = "WIDGET", rect = { 250, 30, 40, 40 }, style = 0x2000000, custombuffer = kind } end
+
 local function Lines(list, n, from, count)
     local text = ""
     for i = from or 1, math.min(n, (from or 1) + (count or n) - 1) do text = text .. list[i] .. "\n" end
@@ -35,7 +43,8 @@ end
 -- ---- the proposal ----
 local propose = { target = 1, method = 1 }
 children.propose = Panel("propose", 262, 120, 300, 250, "求婚", {
-    friends = Label(10, 34, 280, 60),
+    friends = Label(10, 34, 234, 60),
+    head = Head(49),
     target = Label(10, 98, 280, 16, { 254, 217, 0, 255 }),
     words = { type = "EDIT", rect = { 10, 140, 280, 40 }, textsize = 12, maxchar = 255, caption = "愿与你共度一生",
               drawflag = 3, bkcolor = { 8, 12, 24, 255 }, edgecolor = { 110, 96, 70, 255 },
@@ -69,6 +78,7 @@ function ProposeRefresh()
     if propose.target > n then propose.target = 1 end
     Set("propose.friends", n == 0 and "没有可以求婚的好友" or Lines(names, n, 1, 3))
     Set("propose.target", n > 0 and ("求婚对象: " .. names[propose.target]) or "")
+    if n > 0 then OtherSexHead() else SetUIHeadVar(4, -1) end
     local methods, m = GetMarriageConfig("求婚方式")
     if propose.method > m then propose.method = 1 end
     local method = methods[propose.method]
@@ -78,8 +88,9 @@ end
 -- ---- the answer to a proposal ----
 local proposal = { name = "", id = 0 }
 children.proposal = Panel("proposal", 362, 200, 300, 170, "求婚请求", {
-    who = Label(10, 34, 280, 16, { 254, 217, 0, 255 }),
-    words = Label(10, 56, 280, 60),
+    who = Label(10, 34, 234, 16, { 254, 217, 0, 255 }),
+    words = Label(10, 56, 234, 60),
+    head = Head(50),
 })
 local qc = children.proposal.children
 qc.yes = Button(10, 140, 70, "答应", function()
@@ -292,6 +303,7 @@ After("OnPendingRequest1443", function(name, id)
     proposal.name, proposal.id = name or "", id or 0
     Set("proposal.who", proposal.name .. "向你求婚")
     Set("proposal.words", GetLovewords())
+    OtherSexHead()
     UiShowOnTop(page .. ".proposal", true)  -- above the boxes the player left open
 end)
 After("OnWeddingHourFree", function(value)

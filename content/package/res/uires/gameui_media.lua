@@ -59,6 +59,7 @@ end
 
 children.recvflower = Panel("recvflower", 320, 160, 300, 150, "收到鲜花", {
     text = Label(12, 40, 276, 40),
+    pending = Label(12, 84, 276, 16, { 254, 217, 0, 255 }),
 })
 local rc = children.recvflower.children
 rc.thank = Button(12, 116, 56, "感谢", function() ThankYou(flower.giver) end)
@@ -73,6 +74,14 @@ screen.OnRecvFlowerDialog = function(...)
     flower.giver = tostring(name or "")
     Set("recvflower.text", flower.giver .. " 送给你 " .. tostring(a) .. " 朵鲜花 (" .. tostring(b) .. ")")
     Open("recvflower")
+end
+
+-- UI event 306: flowers still wait to be looked at (1) or none (0); the
+-- received dialog says so above its 下一个.
+screen.OnFlowerNotice = function(...)
+    UiKeep("OnFlowerNotice", ...)
+    local pending = ...
+    Set("recvflower.pending", tonumber(pending) == 1 and "还有鲜花等待查看" or "")
 end
 
 -- Tall enough that 关闭 stands below the list's eleven rows.
@@ -102,6 +111,7 @@ end
 -- ---- the radio ----
 children.radio = Panel("radio", 480, 120, 300, 300, "Yx电台", {
     state = Label(12, 36, 276, 16, { 254, 217, 0, 255 }),
+    playing = Label(134, 62, 62, 16, { 120, 230, 120, 255 }),
     volume = Label(200, 60, 88, 16),
     playbill = List(12, 112, 276, 140, 149, 0),
 })
@@ -144,11 +154,19 @@ function RadioOpen()
     return 1
 end
 
--- UI event 139: the player's state line; 140: playing (1) or not.
+-- UI event 139: the player's state line.
 screen.OnRadioText = function(...)
     UiKeep("OnRadioText", ...)
     local text = ...
     Set("radio.state", tostring(text))
+end
+
+-- UI event 140: whether the stream plays; the panel marks it beside the
+-- channel buttons while it does.
+screen.OnRadioPlaying = function(...)
+    UiKeep("OnRadioPlaying", ...)
+    local playing = ...
+    Set("radio.playing", tonumber(playing) == 1 and "播放中" or "")
 end
 
 -- ---- live video ----

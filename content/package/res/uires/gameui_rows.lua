@@ -261,3 +261,11 @@ local function Ride(role) return function(flag)
 end end
 UiAfterEvent(screen, "OnRidePassenger", Ride("passenger"))
 UiAfterEvent(screen, "OnRideDriver", Ride("driver"))
+-- UI event 262: a two-person action with the player in it began (1) or
+-- ended (0); while it lasts its way out stands below 下马 (the player menu
+-- offers the same only on another player's name).
+children.exitact = UiFlatButton(250, 100, 56, "退出动作", function() ExitAvatarActState() end)
+children.exitact.visible = 0
+UiAfterEvent(screen, "OnSharedRide", function(flag)
+    Win_ShowWidget(page .. ".exitact", (tonumber(flag) or 0) ~= 0)
+end)

@@ -63,6 +63,13 @@ children.targetstates = specials
 children.ownstates = { type = "WIDGET", rect = { 330, 78, 70, 36 },
                        children = { s0 = Icon(0, 2, 30, 0), s1 = Icon(34, 2, 30, 1) } }
 
+-- UI event 208: the server's countdown on the player runs (1, its value)
+-- or ran out (0, 0); while it runs a line under the map's box says so.
+children.countdown = Label(864, 252, 156, 16, { 254, 217, 0, 255 })
+UiAfterEvent(screen, "OnPlayerCountdown", function(running, value)
+    Set("countdown", tonumber(running) == 1 and ("倒计时进行中 (" .. tostring(value) .. ")") or "")
+end)
+
 -- UI event 174: (0, x) more icons below, (1, x) more above.
 screen.OnStateIconMore = function(below, on)
     Keep("OnStateIconMore", below, on)

@@ -24,7 +24,11 @@ end
 local function Set(path, text) Win_SetText(page .. "." .. path, text or "") end
 
 -- ---- the team window ----
-children.team = Panel("team", 262, 120, 240, 232, "队伍", { name = Label(10, 34, 220, 16, { 254, 217, 0, 255 }) })
+children.team = Panel("team", 262, 120, 240, 232, "队伍", {
+    name = Label(10, 34, 178, 16, { 254, 217, 0, 255 }),
+    -- The leader's head (custom kind 44, by the second head value).
+    leaderhead = { type = "WIDGET", rect = { 192, 4, 40, 40 }, style = 0x2000000, custombuffer = 44 },
+})
 -- A member's row: a click targets the member, a double click (watching an
 -- arena) looks through the member's eyes.
 local function MemberRow(i)
@@ -47,9 +51,11 @@ children.team.children.teamfollow = Button(8, 202, 90, "队伍跟随", function(
 function TeamPageRefresh()
     local info = TeamGetInfo()
     Set("team.name", info.nmember > 0 and (info.name .. "  " .. info.nmember .. "人") or "没有队伍")
+    local leaderGender = -1
     for i = 0, kRows - 1 do
         local m = TeamGetMember(i)
         local text = ""
+        if m.name and m.isleader then leaderGender = tonumber(m.gender) or 0 end
         if m.name then
             text = m.name .. "  " .. m.level .. "级 " .. m.profname .. "  " .. m.hp .. "/" .. m.maxhp
             if m.isleader then text = text .. " 队长" end
@@ -59,6 +65,7 @@ function TeamPageRefresh()
         end
         Set("team.m" .. i, text)
     end
+    SetUIHeadVar(1, leaderGender)
 end
 
 -- ---- the team search ----
