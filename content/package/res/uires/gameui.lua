@@ -116,7 +116,7 @@ local function OpenWhisper(partner, asked)
         Win_SetValue(box .. ".lines", 0, 32)
         -- A buddy's head by his sex; anyone else the plain one.
         local b = GetGameBuddy ~= nil and GetGameBuddy(partner) or nil
-        SetUIHeadVar(2, (b ~= nil and b.name == partner and not b.bmale) and 1 or 0)
+        SetUIHeadVar(HeadVar.whisper, (b ~= nil and b.name == partner and not b.bmale) and 1 or 0)
     end
     Win_SetText(box .. ".partner", partner)
     if front then UiShowOnTop(box, true) end
@@ -549,7 +549,7 @@ RefreshMasterPanel = function()
     local mine = GetMPItemCount(1)
     local list = (GetMPItemCount(0) == 0 and mine > 0) and 1 or 0
     local master = MyMaster()
-    SetUIHeadVar(3, master == nil and -1 or master.bmale and 0 or 1)
+    SetUIHeadVar(HeadVar.master, master == nil and -1 or master.bmale and 0 or 1)
     if list == 1 then
         Win_SetText(page .. ".master.mymaster", "我的徒弟: " .. mine)
     else
@@ -1143,14 +1143,14 @@ UI.children.gameui = {
     OnTarget = function(other, name, link, hp, level, kind, colour, mine, last)
         Keep("OnTarget", other, name, link, hp, level, kind, colour, mine, last)
         if name == "" then
-            SetUIHeadVar(0, -1)
+            SetUIHeadVar(HeadVar.target, -1)
             Win_ShowWidget(page .. ".target", false)
             return
         end
         -- The head picture by the target's kind: a player's (0), a
         -- townsperson's (1); a monster or anything else has none (-1).
         local k = tonumber(kind)
-        SetUIHeadVar(0, k == 0 and 0 or k == 1 and 1 or -1)
+        SetUIHeadVar(HeadVar.target, k == 0 and 0 or k == 1 and 1 or -1)
         Win_SetText(page .. ".target.name", name)
         -- A townsperson (kind 1) comes with neither life nor level.
         local info = tonumber(kind) == 1 and "NPC" or ("生命 " .. hp .. "%    等级 " .. level)
