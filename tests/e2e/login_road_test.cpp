@@ -562,6 +562,52 @@ protected:
         EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
         EXPECT_EQ(0, client_.Close()) << client_.Log();
     }
+    // The requests of one kind (by their description's name) the client
+    // sent after the first `echoed` lines, each field by field.
+    std::vector<RequestFieldList> RequestsSince(size_t echoed, const std::string& meta) {
+        std::vector<RequestFieldList> out;
+        const std::vector<std::string> echo = server_.Echo();
+        for (size_t i = echoed; i < echo.size(); ++i) {
+            const RequestFieldList f = ParseRequestLine(echo[i]);
+            if (!f.empty() && f[0].second == meta) out.push_back(f);
+        }
+        return out;
+    }
+    // The welcome mail: the list opened by its button shows 老周's mail; its
+    // 打开 asks the server for the body, which comes back with the text that
+    // sends the player to the grocer; the text is read below the list and
+    // the row's button says the mail is read.
+    void TheWelcomeMailIsRead() {
+        EnterTown();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(Until([this] { return Run("select(3, GetNumMail()) == 1 and 1 or 0") == 1; })) << client_.Log();
+        ClickOn("UI.gameui.socialbar.maillist");
+        ASSERT_TRUE(Until([this] { return Run("(Win_IsVisible('UI.gameui.maillist') and Win_GetText('UI.gameui.maillist.row1') == '老周: 东门镇欢迎你' "
+                                              "and Win_GetText('UI.gameui.maillist.open1') == '打开') and 1 or 0") == 1; }, 30))
+            << Text("Win_GetText('UI.gameui.maillist.row1')");
+        EXPECT_FALSE(Shown("UI.gameui.mailread"));
+        const size_t echoed = server_.Echo().size();
+        ClickOn("UI.gameui.maillist.open1");
+        std::vector<RequestFieldList> opened;
+        EXPECT_TRUE(Until([&] {
+            opened = RequestsSince(echoed, "Clt35");
+            return !opened.empty();
+        }, 30)) << ::testing::PrintToString(server_.Echo());
+        ASSERT_EQ(opened.size(), 1u) << ::testing::PrintToString(server_.Echo());
+        EXPECT_EQ(opened[0], (RequestFieldList{{"meta", "Clt35"}, {"sub", "0x4"}, {"id", "301"}}));
+        EXPECT_TRUE(Until([this] {
+            return Run("(Win_IsVisible('UI.gameui.mailread') and Win_GetText('UI.gameui.mailread.from') == '老周: 东门镇欢迎你' "
+                       "and string.find(Win_GetText('UI.gameui.mailread.text', 405, 0) or '', '请到杂货商处购买', 1, true) "
+                       "and string.find(select(3, GetMailDetail(1)), '请到杂货商处购买', 1, true) "
+                       "and Win_GetText('UI.gameui.maillist.open1') == '已读') and 1 or 0") == 1;
+        }, 30)) << Text("Win_GetText('UI.gameui.mailread.text', 405, 0)") << client_.Log();
+        std::string why;
+        EXPECT_TRUE(client_.MatchesGolden("town_mail_read", 60, &why, [this] { client_.MouseTo(200, 300); }, "360x440+430+60",
+                                          "0,264 360,270"))  // the town shows between the two boxes
+            << why;
+        EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
+        EXPECT_EQ(0, client_.Close()) << client_.Log();
+    }
     // The task mark over the hunter is an effect that bobs, so no picture
     // matches it every time: its yellow is counted in the region above him.
     bool HunterMarkShown() {
@@ -1293,6 +1339,8 @@ TEST_F(DemoTown, TheTownAnswersWhatThePlayerDoesInHisFirstMinute) { TownAnswersT
 TEST_F(DemoTown, TheDemoDataReadsTrue) { TheDemoDataReadsTrue(); }
 // The grocer of the welcome mail sells his goods for the character's money.
 TEST_F(DemoTown, TheGrocerSellsHisGoods) { TheGrocerSellsHisGoods(); }
+
+TEST_F(DemoTown, TheWelcomeMailIsOpenedAndRead) { TheWelcomeMailIsRead(); }
 
 TEST_F(DemoTownLate, TheTownShowsItsPeopleWolvesAndDrops) { TownShowsItsPeopleWolvesAndDrops(); }
 
