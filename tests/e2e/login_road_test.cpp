@@ -608,6 +608,46 @@ protected:
         EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
         EXPECT_EQ(0, client_.Close()) << client_.Log();
     }
+    // The property lock set up: 设置 and its 个人设置 open the lock's page,
+    // which says there is no lock; the password typed twice and 设置密码
+    // ask for the lock's session (request 52 sub 20) and then set the lock
+    // up under it (sub 21, the password's characters mapped); the server's
+    // answer puts the lock on, and the page says so.
+    void TheLockIsSetUp() {
+        EnterTown();
+        if (HasFatalFailure()) return;
+        ClickOn("UI.gameui.consolebar.settings");
+        ASSERT_TRUE(Until([this] { return Shown("UI.gameui.settings"); }, 30)) << client_.Log();
+        ClickOn("UI.gameui.settings.account");
+        ASSERT_TRUE(Until([this] { return Run("(Win_IsVisible('UI.gameui.account.lock.setpwd') and "
+                                              "Win_GetText('UI.gameui.account.lock.state') == '财产安全锁：未设置') and 1 or 0") == 1; }, 30))
+            << Text("Win_GetText('UI.gameui.account.lock.state')");
+        ClickOn("UI.gameui.account.lock.setpwd");
+        ASSERT_TRUE(client_.TypeBytes("abc123"));
+        ClickOn("UI.gameui.account.lock.setconf");
+        ASSERT_TRUE(client_.TypeBytes("abc123"));
+        const size_t echoed = server_.Echo().size();
+        ClickOn("UI.gameui.account.lock.set");
+        std::vector<RequestFieldList> sent;
+        EXPECT_TRUE(Until([&] {
+            sent = RequestsSince(echoed, "CltSecu");
+            return sent.size() >= 2;
+        }, 30)) << ::testing::PrintToString(server_.Echo());
+        ASSERT_EQ(sent.size(), 2u) << ::testing::PrintToString(server_.Echo());
+        EXPECT_EQ(sent[0], (RequestFieldList{{"meta", "CltSecu"}, {"sub", "0x14"}, {"value", "0x1"}}));
+        EXPECT_EQ(sent[1], (RequestFieldList{{"meta", "CltSecu"}, {"sub", "0x15"}, {"sessionId", "77"}, {"length", "0x6"},
+                                             // a b c 1 2 3: 0 1 2 53 54 55
+                                             {"chars[16]", "0x0 0x1 0x2 0x35[5] 0x36[6] 0x37[7] 0x0 0x0 0x0 0x0 0x0 0x0 0x0 0x0 0x0 0x0"}}));
+        EXPECT_TRUE(Until([this] {
+            return Run("(GetSecuInfo().hasseculock == 1 and Win_GetText('UI.gameui.account.lock.state') == '财产安全锁：已设置  等级 0' "
+                       "and Win_IsVisible('UI.gameui.account.lock.change') and not Win_IsVisible('UI.gameui.account.lock.set') "
+                       "and Win_GetText('UI.gameui.account.lock.setpwd') == '') and 1 or 0") == 1;
+        }, 30)) << Text("Win_GetText('UI.gameui.account.lock.state')") << client_.Log();
+        std::string why;
+        EXPECT_TRUE(client_.MatchesGolden("town_lock_set_up", 60, &why, [this] { client_.MouseTo(1000, 700); }, "440x342+300+110")) << why;
+        EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
+        EXPECT_EQ(0, client_.Close()) << client_.Log();
+    }
     // The task mark over the hunter is an effect that bobs, so no picture
     // matches it every time: its yellow is counted in the region above him.
     bool HunterMarkShown() {
@@ -1341,6 +1381,8 @@ TEST_F(DemoTown, TheDemoDataReadsTrue) { TheDemoDataReadsTrue(); }
 TEST_F(DemoTown, TheGrocerSellsHisGoods) { TheGrocerSellsHisGoods(); }
 
 TEST_F(DemoTown, TheWelcomeMailIsOpenedAndRead) { TheWelcomeMailIsRead(); }
+
+TEST_F(DemoTown, ThePropertyLockIsSetUp) { TheLockIsSetUp(); }
 
 TEST_F(DemoTownLate, TheTownShowsItsPeopleWolvesAndDrops) { TownShowsItsPeopleWolvesAndDrops(); }
 
