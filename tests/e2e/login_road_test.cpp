@@ -612,7 +612,8 @@ protected:
     // which says there is no lock; the password typed twice and 设置密码
     // ask for the lock's session (request 52 sub 20) and then set the lock
     // up under it (sub 21, the password's characters mapped); the server's
-    // answer puts the lock on, and the page says so.
+    // answer puts the lock on, and the page says so. Then an item of the bag
+    // is locked with it.
     void TheLockIsSetUp() {
         EnterTown();
         if (HasFatalFailure()) return;
@@ -622,10 +623,14 @@ protected:
         ASSERT_TRUE(Until([this] { return Run("(Win_IsVisible('UI.gameui.account.lock.setpwd') and "
                                               "Win_GetText('UI.gameui.account.lock.state') == '财产安全锁：未设置') and 1 or 0") == 1; }, 30))
             << Text("Win_GetText('UI.gameui.account.lock.state')");
-        ClickOn("UI.gameui.account.lock.setpwd");
-        ASSERT_TRUE(client_.TypeBytes("abc123"));
-        ClickOn("UI.gameui.account.lock.setconf");
-        ASSERT_TRUE(client_.TypeBytes("abc123"));
+        // Each box holds the six characters typed (shown as stars) before the next.
+        for (const std::string box : {"setpwd", "setconf"}) {
+            const std::string path = "UI.gameui.account.lock." + box;
+            ClickOn(path);
+            ASSERT_TRUE(client_.TypeBytes("abc123"));
+            ASSERT_TRUE(Until([&] { return Run("string.len(Win_GetText('" + path + "') or '') == 6 and 1 or 0") == 1; }, 30))
+                << box << ": " << Text("Win_GetText('" + path + "')");
+        }
         const size_t echoed = server_.Echo().size();
         ClickOn("UI.gameui.account.lock.set");
         std::vector<RequestFieldList> sent;
@@ -645,6 +650,44 @@ protected:
         }, 30)) << Text("Win_GetText('UI.gameui.account.lock.state')") << client_.Log();
         std::string why;
         EXPECT_TRUE(client_.MatchesGolden("town_lock_set_up", 60, &why, [this] { client_.MouseTo(1000, 700); }, "440x342+300+110")) << why;
+
+        // The lock locks the potions in the bag's first cell: a right click
+        // shows their information (and chooses them), 锁定 asks for the
+        // lock; the server's answer marks the cell locked.
+        ClickOn("UI.gameui.account.close");
+        ClickOn("UI.gameui.consolebar.settings");
+        ASSERT_TRUE(Until([this] { return !Shown("UI.gameui.account") && !Shown("UI.gameui.settings"); }, 30)) << client_.Log();
+        ClickOn("UI.gameui.bar.bagbtn");
+        ASSERT_TRUE(Until([this] { return Shown("UI.gameui.bag"); }, 30)) << client_.Log();
+        EXPECT_EQ(Run("GetInfotip(1, 0, 0, 0).lock == 0 and 1 or 0"), 1);
+        const auto rightClick = [&](const std::string& path) {
+            const auto [x, y] = Middle(path);
+            client_.MouseTo(x, y);
+            yxtest::Shell(client_.DisplayPrefix() + "xdotool mousedown 3 mouseup 3");
+        };
+        rightClick("UI.gameui.bag.s0_0");
+        ASSERT_TRUE(Until([this] { return Run("(Win_IsVisible('UI.gameui.infotip') and BagSelected and BagSelected.kind == 1 "
+                                              "and BagSelected.index == 0 and Win_GetText('UI.gameui.infotip.lock') == '') and 1 or 0") == 1; }, 30))
+            << client_.Log();
+        // The bag lies over the right half of the panel's 关闭: its left half is clicked.
+        const auto [cx, cy] = Middle("UI.gameui.infotip.close");
+        client_.Click(cx - 24, cy);
+        ASSERT_TRUE(Until([this] { return !Shown("UI.gameui.infotip"); }, 30)) << client_.Log();
+        const size_t locking = server_.Echo().size();
+        ClickOn("UI.gameui.bag.lock");
+        EXPECT_TRUE(Until([&] {
+            sent = RequestsSince(locking, "CltSecu");
+            return !sent.empty();
+        }, 30)) << ::testing::PrintToString(server_.Echo());
+        ASSERT_EQ(sent.size(), 1u) << ::testing::PrintToString(server_.Echo());
+        EXPECT_EQ(sent[0], (RequestFieldList{{"meta", "CltSecu"}, {"sub", "0x5"}, {"lock", "0x1"}, {"kind", "0x1"}, {"code", "0x1"},
+                                             {"slot", "0x0"}, {"storageSlot", "0x0"}, {"page", "0x0"}}));
+        EXPECT_TRUE(Until([this] { return Run("(GetInfotip(1, 0, 0, 0).lock == 1 and string.find(GetTooltip(1, 0, 0, 0).desc or '', '小还丹', 1, true)) and 1 or 0") == 1; }, 30))
+            << ::testing::PrintToString(server_.List("sent"));
+        EXPECT_TRUE(client_.MatchesGolden("town_bag_item_locked", 60, &why, [this] { client_.MouseTo(1000, 300); }, "404x192+620+400")) << why;
+        rightClick("UI.gameui.bag.s0_0");
+        EXPECT_TRUE(Until([this] { return Run("(Win_IsVisible('UI.gameui.infotip') and Win_GetText('UI.gameui.infotip.lock') == '已加锁') and 1 or 0") == 1; }, 30))
+            << Text("Win_GetText('UI.gameui.infotip.lock')");
         EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
         EXPECT_EQ(0, client_.Close()) << client_.Log();
     }
@@ -1382,7 +1425,7 @@ TEST_F(DemoTown, TheGrocerSellsHisGoods) { TheGrocerSellsHisGoods(); }
 
 TEST_F(DemoTown, TheWelcomeMailIsOpenedAndRead) { TheWelcomeMailIsRead(); }
 
-TEST_F(DemoTown, ThePropertyLockIsSetUp) { TheLockIsSetUp(); }
+TEST_F(DemoTown, ThePropertyLockIsSetUpAndLocksAnItem) { TheLockIsSetUp(); }
 
 TEST_F(DemoTownLate, TheTownShowsItsPeopleWolvesAndDrops) { TownShowsItsPeopleWolvesAndDrops(); }
 
