@@ -270,6 +270,8 @@ children.maillist.OnSelfHide = function() SetGlobalQuery(1, 0) end
 
 -- An opened mail is read below the list: who sent it, its title, its text.
 children.mailread = Box(430, 330, 360, 170, "读信", {}, "mailread")
+-- Solid: the text reads the same over whatever lies behind.
+children.mailread.bkcolor = { 24, 32, 48, 255 }
 do
     local c = children.mailread.children
     c.from = Label(16, 36, 328, 18)
