@@ -562,6 +562,135 @@ protected:
         EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
         EXPECT_EQ(0, client_.Close()) << client_.Log();
     }
+    // The requests of one kind (by their description's name) the client
+    // sent after the first `echoed` lines, each field by field.
+    std::vector<RequestFieldList> RequestsSince(size_t echoed, const std::string& meta) {
+        std::vector<RequestFieldList> out;
+        const std::vector<std::string> echo = server_.Echo();
+        for (size_t i = echoed; i < echo.size(); ++i) {
+            const RequestFieldList f = ParseRequestLine(echo[i]);
+            if (!f.empty() && f[0].second == meta) out.push_back(f);
+        }
+        return out;
+    }
+    // The welcome mail: the list opened by its button shows 老周's mail; its
+    // 打开 asks the server for the body, which comes back with the text that
+    // sends the player to the grocer; the text is read below the list and
+    // the row's button says the mail is read.
+    void TheWelcomeMailIsRead() {
+        EnterTown();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(Until([this] { return Run("select(3, GetNumMail()) == 1 and 1 or 0") == 1; })) << client_.Log();
+        ClickOn("UI.gameui.socialbar.maillist");
+        ASSERT_TRUE(Until([this] { return Run("(Win_IsVisible('UI.gameui.maillist') and Win_GetText('UI.gameui.maillist.row1') == '老周: 东门镇欢迎你' "
+                                              "and Win_GetText('UI.gameui.maillist.open1') == '打开') and 1 or 0") == 1; }, 30))
+            << Text("Win_GetText('UI.gameui.maillist.row1')");
+        EXPECT_FALSE(Shown("UI.gameui.mailread"));
+        const size_t echoed = server_.Echo().size();
+        ClickOn("UI.gameui.maillist.open1");
+        std::vector<RequestFieldList> opened;
+        EXPECT_TRUE(Until([&] {
+            opened = RequestsSince(echoed, "Clt35");
+            return !opened.empty();
+        }, 30)) << ::testing::PrintToString(server_.Echo());
+        ASSERT_EQ(opened.size(), 1u) << ::testing::PrintToString(server_.Echo());
+        EXPECT_EQ(opened[0], (RequestFieldList{{"meta", "Clt35"}, {"sub", "0x4"}, {"id", "301"}}));
+        EXPECT_TRUE(Until([this] {
+            return Run("(Win_IsVisible('UI.gameui.mailread') and Win_GetText('UI.gameui.mailread.from') == '老周: 东门镇欢迎你' "
+                       "and string.find(Win_GetText('UI.gameui.mailread.text', 405, 0) or '', '请到杂货商处购买', 1, true) "
+                       "and string.find(select(3, GetMailDetail(1)), '请到杂货商处购买', 1, true) "
+                       "and Win_GetText('UI.gameui.maillist.open1') == '已读') and 1 or 0") == 1;
+        }, 30)) << Text("Win_GetText('UI.gameui.mailread.text', 405, 0)") << client_.Log();
+        std::string why;
+        EXPECT_TRUE(client_.MatchesGolden("town_mail_read", 60, &why, [this] { client_.MouseTo(200, 300); }, "360x440+430+60",
+                                          "0,264 360,270"))  // the town shows between the two boxes
+            << why;
+        EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
+        EXPECT_EQ(0, client_.Close()) << client_.Log();
+    }
+    // The property lock set up: 设置 and its 个人设置 open the lock's page,
+    // which says there is no lock; the password typed twice and 设置密码
+    // ask for the lock's session (request 52 sub 20) and then set the lock
+    // up under it (sub 21, the password's characters mapped); the server's
+    // answer puts the lock on, and the page says so. Then an item of the bag
+    // is locked with it.
+    void TheLockIsSetUp() {
+        EnterTown();
+        if (HasFatalFailure()) return;
+        ClickOn("UI.gameui.consolebar.settings");
+        ASSERT_TRUE(Until([this] { return Shown("UI.gameui.settings"); }, 30)) << client_.Log();
+        ClickOn("UI.gameui.settings.account");
+        ASSERT_TRUE(Until([this] { return Run("(Win_IsVisible('UI.gameui.account.lock.setpwd') and "
+                                              "Win_GetText('UI.gameui.account.lock.state') == '财产安全锁：未设置') and 1 or 0") == 1; }, 30))
+            << Text("Win_GetText('UI.gameui.account.lock.state')");
+        // Each box holds the six characters typed (shown as stars) before the next.
+        for (const std::string box : {"setpwd", "setconf"}) {
+            const std::string path = "UI.gameui.account.lock." + box;
+            ClickOn(path);
+            ASSERT_TRUE(client_.TypeBytes("abc123"));
+            ASSERT_TRUE(Until([&] { return Run("string.len(Win_GetText('" + path + "') or '') == 6 and 1 or 0") == 1; }, 30))
+                << box << ": " << Text("Win_GetText('" + path + "')");
+        }
+        const size_t echoed = server_.Echo().size();
+        ClickOn("UI.gameui.account.lock.set");
+        std::vector<RequestFieldList> sent;
+        EXPECT_TRUE(Until([&] {
+            sent = RequestsSince(echoed, "CltSecu");
+            return sent.size() >= 2;
+        }, 30)) << ::testing::PrintToString(server_.Echo());
+        ASSERT_EQ(sent.size(), 2u) << ::testing::PrintToString(server_.Echo());
+        EXPECT_EQ(sent[0], (RequestFieldList{{"meta", "CltSecu"}, {"sub", "0x14"}, {"value", "0x1"}}));
+        EXPECT_EQ(sent[1], (RequestFieldList{{"meta", "CltSecu"}, {"sub", "0x15"}, {"sessionId", "77"}, {"length", "0x6"},
+                                             // a b c 1 2 3: 0 1 2 53 54 55
+                                             {"chars[16]", "0x0 0x1 0x2 0x35[5] 0x36[6] 0x37[7] 0x0 0x0 0x0 0x0 0x0 0x0 0x0 0x0 0x0 0x0"}}));
+        EXPECT_TRUE(Until([this] {
+            return Run("(GetSecuInfo().hasseculock == 1 and Win_GetText('UI.gameui.account.lock.state') == '财产安全锁：已设置  等级 0' "
+                       "and Win_IsVisible('UI.gameui.account.lock.change') and not Win_IsVisible('UI.gameui.account.lock.set') "
+                       "and Win_GetText('UI.gameui.account.lock.setpwd') == '') and 1 or 0") == 1;
+        }, 30)) << Text("Win_GetText('UI.gameui.account.lock.state')") << client_.Log();
+        std::string why;
+        EXPECT_TRUE(client_.MatchesGolden("town_lock_set_up", 60, &why, [this] { client_.MouseTo(1000, 700); }, "440x342+300+110")) << why;
+
+        // The lock locks the potions in the bag's first cell: a right click
+        // shows their information (and chooses them), 锁定 asks for the
+        // lock; the server's answer marks the cell locked.
+        ClickOn("UI.gameui.account.close");
+        ClickOn("UI.gameui.consolebar.settings");
+        ASSERT_TRUE(Until([this] { return !Shown("UI.gameui.account") && !Shown("UI.gameui.settings"); }, 30)) << client_.Log();
+        ClickOn("UI.gameui.bar.bagbtn");
+        ASSERT_TRUE(Until([this] { return Shown("UI.gameui.bag"); }, 30)) << client_.Log();
+        EXPECT_EQ(Run("GetInfotip(1, 0, 0, 0).lock == 0 and 1 or 0"), 1);
+        const auto rightClick = [&](const std::string& path) {
+            const auto [x, y] = Middle(path);
+            client_.MouseTo(x, y);
+            yxtest::Shell(client_.DisplayPrefix() + "xdotool mousedown 3 mouseup 3");
+        };
+        rightClick("UI.gameui.bag.s0_0");
+        ASSERT_TRUE(Until([this] { return Run("(Win_IsVisible('UI.gameui.infotip') and BagSelected and BagSelected.kind == 1 "
+                                              "and BagSelected.index == 0 and Win_GetText('UI.gameui.infotip.lock') == '') and 1 or 0") == 1; }, 30))
+            << client_.Log();
+        // The bag lies over the right half of the panel's 关闭: its left half is clicked.
+        const auto [cx, cy] = Middle("UI.gameui.infotip.close");
+        client_.Click(cx - 24, cy);
+        ASSERT_TRUE(Until([this] { return !Shown("UI.gameui.infotip"); }, 30)) << client_.Log();
+        const size_t locking = server_.Echo().size();
+        ClickOn("UI.gameui.bag.lock");
+        EXPECT_TRUE(Until([&] {
+            sent = RequestsSince(locking, "CltSecu");
+            return !sent.empty();
+        }, 30)) << ::testing::PrintToString(server_.Echo());
+        ASSERT_EQ(sent.size(), 1u) << ::testing::PrintToString(server_.Echo());
+        EXPECT_EQ(sent[0], (RequestFieldList{{"meta", "CltSecu"}, {"sub", "0x5"}, {"lock", "0x1"}, {"kind", "0x1"}, {"code", "0x1"},
+                                             {"slot", "0x0"}, {"storageSlot", "0x0"}, {"page", "0x0"}}));
+        EXPECT_TRUE(Until([this] { return Run("(GetInfotip(1, 0, 0, 0).lock == 1 and string.find(GetTooltip(1, 0, 0, 0).desc or '', '小还丹', 1, true)) and 1 or 0") == 1; }, 30))
+            << ::testing::PrintToString(server_.List("sent"));
+        EXPECT_TRUE(client_.MatchesGolden("town_bag_item_locked", 60, &why, [this] { client_.MouseTo(1000, 300); }, "404x192+620+400")) << why;
+        rightClick("UI.gameui.bag.s0_0");
+        EXPECT_TRUE(Until([this] { return Run("(Win_IsVisible('UI.gameui.infotip') and Win_GetText('UI.gameui.infotip.lock') == '已加锁') and 1 or 0") == 1; }, 30))
+            << Text("Win_GetText('UI.gameui.infotip.lock')");
+        EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
+        EXPECT_EQ(0, client_.Close()) << client_.Log();
+    }
     // The task mark over the hunter is an effect that bobs, so no picture
     // matches it every time: its yellow is counted in the region above him.
     bool HunterMarkShown() {
@@ -1293,6 +1422,10 @@ TEST_F(DemoTown, TheTownAnswersWhatThePlayerDoesInHisFirstMinute) { TownAnswersT
 TEST_F(DemoTown, TheDemoDataReadsTrue) { TheDemoDataReadsTrue(); }
 // The grocer of the welcome mail sells his goods for the character's money.
 TEST_F(DemoTown, TheGrocerSellsHisGoods) { TheGrocerSellsHisGoods(); }
+
+TEST_F(DemoTown, TheWelcomeMailIsOpenedAndRead) { TheWelcomeMailIsRead(); }
+
+TEST_F(DemoTown, ThePropertyLockIsSetUpAndLocksAnItem) { TheLockIsSetUp(); }
 
 TEST_F(DemoTownLate, TheTownShowsItsPeopleWolvesAndDrops) { TownShowsItsPeopleWolvesAndDrops(); }
 

@@ -208,6 +208,8 @@ children.mail.OnSelfHide = function() SetGlobalQuery(1, 0) end
 -- even when the list has moved under it.
 local kMailRows = 4
 local rowMail = {}
+-- The ids of the mails read since entering the world: their open button says so.
+local mailRead = {}
 children.maillist = Box(430, 60, 360, 264, "收件箱", {}, "maillist")
 local function RefreshMailList()
     local count = GetNumMail ~= nil and GetNumMail() or 0
@@ -218,6 +220,7 @@ local function RefreshMailList()
             local sender, title = GetMailDetail(i)
             Win_SetText(row, sender .. ": " .. title)
             rowMail[i] = GetMailStubIndex(i)
+            Win_SetText(page .. ".maillist.open" .. i, mailRead[rowMail[i]] and "已读" or "打开")
         else
             Win_SetText(row, "")
             rowMail[i] = nil
@@ -264,6 +267,26 @@ children.maillist.OnSelfShow = function()
     RefreshMailList()
 end
 children.maillist.OnSelfHide = function() SetGlobalQuery(1, 0) end
+
+-- An opened mail is read below the list: who sent it, its title, its text.
+children.mailread = Box(430, 330, 360, 170, "读信", {}, "mailread")
+-- Solid: the text reads the same over whatever lies behind.
+children.mailread.bkcolor = { 24, 32, 48, 255 }
+do
+    local c = children.mailread.children
+    c.from = Label(16, 36, 328, 18)
+    c.text = UiRichText(16, 58, 328, 70)
+end
+-- The game gives the mail's place in the list counted from 0.
+local function ShowOpenedMail(index)
+    local at = (tonumber(index) or -1) + 1
+    if at < 1 or at > (GetNumMail() or 0) then return end
+    local sender, title, text = GetMailDetail(at)
+    mailRead[GetMailStubIndex(at)] = true
+    Win_SetText(page .. ".mailread.from", sender .. ": " .. title)
+    UiSetRichText(page .. ".mailread.text", text)
+    UiShowOnTop(page .. ".mailread", true)
+end
 
 -- The buddy box: the game buddies, the player's master first and online
 -- buddies before offline ones, seven rows a page (上页 and 下页 turn them);
@@ -1219,6 +1242,7 @@ UI.children.gameui = {
     end,
     OnMailOpened = function(...)
         Keep("OnMailOpened", ...)
+        ShowOpenedMail(...)
         RefreshMailList()
     end,
     -- UI event 88: the master panel's lists changed (1 the registered
