@@ -111,6 +111,7 @@ struct TestServer::Conn {
     std::map<int32_t, const scenario::ActorValues*> freeDrops;
     std::map<std::pair<int, int>, Held> bags;
     int64_t money = 0;  // the character's purse, spent at the town's shops
+    int32_t dealPartner = 0;  // the "offer" player trading with the character (0: none)
     struct Request {
         int id;
         std::vector<uint8_t> record;
@@ -1238,6 +1239,70 @@ void TestServer::AnswerPickUp(Conn& conn, const std::vector<uint8_t>& rec) {
     if (!SendFields(conn, 7, {}, leave, &why) || !SendFields(conn, 23, {}, bag, &why)) NoteFailure("play: " + why);
 }
 
+void TestServer::AnswerDeal(Conn& conn, const std::vector<uint8_t>& rec) {
+    int32_t v[2] = {};
+    if (!ReadRequestFields(26, rec, {"sub", "data.actor.actor"}, v) || !conn.world) return;
+    const int32_t sub = v[0], partner = v[1], me = conn.world->entry.actorId;
+    const std::shared_ptr<const Scenario> sc = CurrentScenario();
+    const auto offer = std::find_if(sc->offers.begin(), sc->offers.end(), [&](const ScenarioOffer& o) { return o.actor == partner; });
+    if (offer == sc->offers.end()) return;
+    auto notice = [&](int code, int32_t id) {
+        std::string why;
+        if (!SendFields(conn, 26, {}, {{"sub", std::to_string(code)}, {"id", std::to_string(id)}}, &why)) NoteFailure("play: " + why);
+    };
+    // A short record {slot, item id (16 bits), four bytes, count}.
+    auto shortRecord = [](int slot, int32_t itemId, int32_t count) {
+        char head[16];
+        std::snprintf(head, sizeof head, "%02x%02x%02x00000000", slot, itemId & 0xFF, (itemId >> 8) & 0xFF);
+        return std::string(head) + HexLe32(static_cast<uint32_t>(count));
+    };
+    if (sub == 0) {
+        // He takes the trade, puts his item in (the partner's offer, item
+        // change 12: list 0, one short entry) and locks it.
+        conn.dealPartner = partner;
+        notice(1, partner);
+        std::string why;
+        if (!SendFields(conn, 23, {}, {{"kind", "0"}, {"count", "1"},
+                                        {"records", "hex:0c" + HexLe32(0) + "0001" + "00" + shortRecord(0, offer->itemId, offer->count)}},
+                        &why))
+            NoteFailure("play: " + why);
+        notice(3, partner);
+        return;
+    }
+    if (partner != conn.dealPartner) return;
+    if (sub == 3) {
+        conn.dealPartner = 0;
+        notice(2, partner);
+    } else if (sub == 4) {
+        // The character's lock, then his confirmation.
+        notice(3, me);
+        notice(4, partner);
+    } else if (sub == 5) {
+        // The character's confirmation ends the trade: his item joins a stack
+        // of it with room in bag 1, else its first empty slot; a full bag
+        // keeps the trade open.
+        std::pair<int, int> at{-1, -1};
+        for (const auto& [where, held] : conn.bags)
+            if (where.first == kPickBag && held.itemId == offer->itemId && held.count + offer->count <= kStackSize) {
+                at = where;
+                break;
+            }
+        for (int slot = 0; at.first < 0 && slot < kPickBagSlots; ++slot)
+            if (!conn.bags.count({kPickBag, slot})) at = {kPickBag, slot};
+        if (at.first < 0) return;
+        Conn::Held& held = conn.bags[at];
+        if (held.itemId != offer->itemId) held = Conn::Held{offer->itemId, 0};
+        held.count += offer->count;
+        conn.dealPartner = 0;
+        notice(4, me);
+        std::string why;
+        if (!SendFields(conn, 23, {}, {{"kind", "0"}, {"count", "1"}, {"records", "hex:0101" + shortRecord(at.second, offer->itemId, held.count)}},
+                        &why))
+            NoteFailure("play: " + why);
+        notice(2, partner);
+    }
+}
+
 void TestServer::AnswerAttack(Conn& conn, const std::vector<uint8_t>& rec) {
     int32_t values[3] = {};
     if (!ReadRequestFields(15, rec, {"sequence", "target", "skill"}, values)) return;
@@ -1723,6 +1788,9 @@ void TestServer::ServeZone(std::stop_token st, NetLinkPtr owned, int server) {
             break;
         case 25:
             if (CurrentScenario()->play) AnswerShopBuy(*conn, conn->inbox.back().record);
+            break;
+        case 26:
+            if (CurrentScenario()->play) AnswerDeal(*conn, conn->inbox.back().record);
             break;
         case 10: {
             conn->roleName.assign(reinterpret_cast<const char*>(rec), strnlen(reinterpret_cast<const char*>(rec), 32));
