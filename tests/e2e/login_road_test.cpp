@@ -706,6 +706,37 @@ protected:
         EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
         EXPECT_EQ(0, client_.Close()) << client_.Log();
     }
+    // With his roses in the bag, the character sends him one back from his
+    // menu's 送花: the gift leaves by his name, the server takes the rose
+    // from the bag and plays the flower shower, and the dialog counts the
+    // two left.
+    void HeIsSentARose() {
+        EnterTown();
+        if (HasFatalFailure()) return;
+        HeTradesHisRoses();
+        if (HasFatalFailure()) return;
+        OpenHisMenu();
+        if (HasFatalFailure()) return;
+        ClickOn("UI.gameui.playermenu.flower");
+        ASSERT_TRUE(Until([this] {
+            return Run("(Win_IsVisible('UI.gameui.sendflower') and Win_GetText('UI.gameui.sendflower.to') == '送给: 路人甲' and "
+                       "Win_GetText('UI.gameui.sendflower.count') == '鲜花: 3') and 1 or 0") == 1;
+        }, 30)) << Text("Win_GetText('UI.gameui.sendflower.count')") << client_.Log();
+        const size_t echoed = server_.Echo().size();
+        ClickOn("UI.gameui.sendflower.one");
+        EXPECT_EQ(RequestAfter(echoed, "Clt90", [](const RequestFieldList& f) { return f.size() > 1 && f[1].second == "0x17"; }),
+                  (RequestFieldList{{"meta", "Clt90"}, {"sub", "0x17"}, {"op", "0x2"}, {"count", "0x1"}, {"self", "0x0"},
+                                    {"amount", "1"}, {"name", "路人甲"}}))
+            << ::testing::PrintToString(server_.Echo());
+        EXPECT_TRUE(Until([this] {
+            return Run("(GetFlowerNumber() == 2 and Win_GetText('UI.gameui.sendflower.count') == '鲜花: 2') and 1 or 0") == 1;
+        }, 30)) << Text("Win_GetText('UI.gameui.sendflower.count')") << client_.Log();
+        EXPECT_TRUE(client_.WaitForLog("screen effect 77: weather smallsendflower running for 6000 ms", 30)) << client_.Log();
+        // (The dialog lets the town show through; its two top lines lie over still ground.)
+        Shot("town_second_player_flower", "160x40+328+190");
+        EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
+        EXPECT_EQ(0, client_.Close()) << client_.Log();
+    }
     // The task mark over the hunter is an effect that bobs, so no picture
     // matches it every time: its yellow is counted in the region above him.
     bool HunterMarkShown() {
@@ -1437,11 +1468,12 @@ TEST_F(DemoTown, TheTownAnswersWhatThePlayerDoesInHisFirstMinute) { TownAnswersT
 TEST_F(DemoTown, TheDemoDataReadsTrue) { TheDemoDataReadsTrue(); }
 // The grocer of the welcome mail sells his goods for the character's money.
 TEST_F(DemoTown, TheGrocerSellsHisGoods) { TheGrocerSellsHisGoods(); }
-// A second player, 路人甲, stands nearby: looked at, invited and traded
-// with from the player menu.
+// A second player, 路人甲, stands nearby: looked at, invited, traded with
+// and sent a flower from the player menu.
 TEST_F(DemoTown, TheSecondPlayerIsLookedAtFromThePlayerMenu) { HeIsLookedAt(); }
 TEST_F(DemoTown, TheSecondPlayerJoinsTheCharactersTeam) { HeJoinsTheTeam(); }
 TEST_F(DemoTown, TheSecondPlayerTradesThreeRoses) { HeTrades(); }
+TEST_F(DemoTown, TheSecondPlayerIsSentARoseBack) { HeIsSentARose(); }
 
 TEST_F(DemoTownLate, TheTownShowsItsPeopleWolvesAndDrops) { TownShowsItsPeopleWolvesAndDrops(); }
 

@@ -1303,6 +1303,45 @@ void TestServer::AnswerDeal(Conn& conn, const std::vector<uint8_t>& rec) {
     }
 }
 
+void TestServer::AnswerFlowers(Conn& conn, const std::vector<uint8_t>& rec) {
+    int32_t v[3] = {};
+    if (!ReadRequestFields(90, rec, {"sub", "data.flower.op", "data.flower.data.send.amount"}, v) || v[0] != 23 || v[1] != 2 ||
+        !conn.world)
+        return;
+    const int32_t amount = v[2];
+    if (amount <= 0) return;
+    std::vector<std::pair<int, int>> from;
+    int32_t held = 0;
+    for (const int32_t flower : {35715, 35716})
+        for (const auto& [where, h] : conn.bags)
+            if (where.first == kPickBag && h.itemId == flower) {
+                from.push_back(where);
+                held += h.count;
+            }
+    if (held < amount) return;
+    std::vector<ScenarioField> f = {{"kind", "0"}};
+    int32_t left = amount, records = 0;
+    for (const auto& where : from) {
+        if (left == 0) break;
+        Conn::Held& h = conn.bags[where];
+        const int32_t take = std::min(left, h.count);
+        left -= take;
+        h.count -= take;
+        // The stack's new count, or an item id of 0 for an emptied slot.
+        const int32_t id = h.count > 0 ? h.itemId : 0;
+        char head[16];
+        std::snprintf(head, sizeof head, "0101%02x%02x%02x", where.second, id & 0xFF, (id >> 8) & 0xFF);
+        f.push_back({"records[" + std::to_string(records++) + "].bytes", "hex:" + std::string(head) + "00000000" + HexLe32(static_cast<uint32_t>(h.count))});
+        if (h.count == 0) conn.bags.erase(where);
+    }
+    f.insert(f.begin() + 1, {"count", std::to_string(records)});
+    // Effect 77 (the small flower shower) for 3 s, over the character.
+    const std::vector<ScenarioField> shower = {
+        {"actorId", std::to_string(conn.world->entry.actorId)}, {"code", "1028"}, {"data", "hex:" + HexLe32(77) + HexLe32(3)}};
+    std::string why;
+    if (!SendFields(conn, 23, {}, f, &why) || !SendFields(conn, 17, {}, shower, &why)) NoteFailure("play: " + why);
+}
+
 void TestServer::AnswerAttack(Conn& conn, const std::vector<uint8_t>& rec) {
     int32_t values[3] = {};
     if (!ReadRequestFields(15, rec, {"sequence", "target", "skill"}, values)) return;
@@ -1791,6 +1830,9 @@ void TestServer::ServeZone(std::stop_token st, NetLinkPtr owned, int server) {
             break;
         case 26:
             if (CurrentScenario()->play) AnswerDeal(*conn, conn->inbox.back().record);
+            break;
+        case 90:
+            if (CurrentScenario()->play) AnswerFlowers(*conn, conn->inbox.back().record);
             break;
         case 10: {
             conn->roleName.assign(reinterpret_cast<const char*>(rec), strnlen(reinterpret_cast<const char*>(rec), 32));
