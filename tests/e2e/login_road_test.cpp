@@ -162,13 +162,21 @@ protected:
 
         // Two townspeople (the third only comes for events), three wolves of
         // which one is a corpse (it dies as it is shown), two drops.
+        // (The town's own scenario shows a second player after the first
+        // minute's lists, which EnterTown does not wait for.)
+        if (serverArgs_ == "--scenario town")
+            ASSERT_TRUE(Until([this] { return Run("GetActorTypeByName('路人甲') == 0 and 1 or 0") == 1; })) << client_.Log();
         std::vector<std::string> shown;
         for (const std::string& line : server_.List("sent"))
             if (line.rfind("4 ", 0) == 0 || line.rfind("17 ", 0) == 0) shown.push_back(line);
         std::vector<std::string> expected = {"4 kind=3", "4 kind=3", "4 kind=2", "4 kind=2", "4 kind=2", "17 code=1000",
                                              "4 kind=4", "4 kind=4", "4 kind=3"};
-        // The town's own scenario also shows its grocer after the hunter.
-        if (serverArgs_ == "--scenario town") expected.push_back("4 kind=3");
+        // The town's own scenario also shows its grocer after the hunter, and
+        // after the first minute's lists a second player nearby.
+        if (serverArgs_ == "--scenario town") {
+            expected.push_back("4 kind=3");
+            expected.push_back("4 kind=1");
+        }
         EXPECT_EQ(shown, expected);
         ExpectPage("town_npc_name", "64x18+280+157");
         ExpectPage("town_owned_drop", "48x36+440+320");
@@ -688,6 +696,170 @@ protected:
         rightClick("UI.gameui.bag.s0_0");
         EXPECT_TRUE(Until([this] { return Run("(Win_IsVisible('UI.gameui.infotip') and Win_GetText('UI.gameui.infotip.lock') == '已加锁') and 1 or 0") == 1; }, 30))
             << Text("Win_GetText('UI.gameui.infotip.lock')");
+    // 路人甲, the second player standing south-east of the character (his
+    // feet at (632, 480) on the screen): Ctrl and a right click on him
+    // brings up the player menu with his name.
+    void OpenHisMenu() {
+        ASSERT_TRUE(Until([this] { return Run("GetActorTypeByName('路人甲') == 0 and 1 or 0") == 1; })) << client_.Log();
+        // A loaded machine may draw the menu a frame late, or miss the
+        // gesture: it is made again until the menu is up.
+        ASSERT_TRUE(Until([this] {
+            client_.MouseTo(632, 440);
+            yxtest::Shell(client_.DisplayPrefix() + "xdotool keydown Control_L sleep 0.1 mousedown 3 sleep 0.1 mouseup 3 sleep 0.1 keyup Control_L");
+            return Until([this] { return Run("(Win_IsVisible('UI.gameui.playermenu') and Win_GetText('UI.gameui.playermenu.name') == '路人甲') and 1 or 0") == 1; }, 3);
+        }, 60)) << client_.Log();
+    }
+    // The first request of that name the server read after the first
+    // `echoed` lines (empty when none came within the time).
+    RequestFieldList RequestAfter(size_t echoed, const std::string& meta, const std::function<bool(const RequestFieldList&)>& which = nullptr) {
+        RequestFieldList found;
+        Until([&] {
+            const std::vector<std::string> echo = server_.Echo();
+            for (size_t i = echoed; i < echo.size() && found.empty(); ++i) {
+                const RequestFieldList f = ParseRequestLine(echo[i]);
+                if (!f.empty() && f[0].second == meta && (!which || which(f))) found = f;
+            }
+            return !found.empty();
+        }, 30);
+        return found;
+    }
+    void Shot(const std::string& golden, const std::string& crop) {
+        std::string why;
+        EXPECT_TRUE(client_.MatchesGolden(golden, 60, &why, [this] { client_.MouseTo(1000, 600); }, crop)) << golden << ": " << why;
+    }
+    // His menu's 查看装备 asks for his equipment by his name; the server's
+    // answer opens the view with his level, family and worn pieces.
+    void HeIsLookedAt() {
+        EnterTown();
+        if (HasFatalFailure()) return;
+        OpenHisMenu();
+        if (HasFatalFailure()) return;
+        // The menu at the pointer, kept inside the window.
+        const int mx = Run("Win_GetRect('UI.gameui.playermenu').x"), my = Run("Win_GetRect('UI.gameui.playermenu').y");
+        const int mw = Run("Win_GetRect('UI.gameui.playermenu').w"), mh = Run("Win_GetRect('UI.gameui.playermenu').h");
+        EXPECT_TRUE(mx >= 0 && my >= 0 && mx + mw <= 1024 && my + mh <= 768) << mx << "," << my << " " << mw << "x" << mh;
+        Shot("town_second_player_menu", std::to_string(mw) + "x" + std::to_string(mh) + "+" + std::to_string(mx) + "+" + std::to_string(my));
+        const size_t echoed = server_.Echo().size();
+        ClickOn("UI.gameui.playermenu.view");
+        EXPECT_EQ(RequestAfter(echoed, "CltName"), (RequestFieldList{{"meta", "CltName"}, {"name", "路人甲"}}))
+            << ::testing::PrintToString(server_.Echo());
+        ASSERT_TRUE(Until([this] {
+            return Run("(Win_IsVisible('UI.gameui.otherview') and Win_GetText('UI.gameui.otherview.name') == '路人甲' and "
+                       "Win_GetText('UI.gameui.otherview.level') == '等级 18' and Win_GetText('UI.gameui.otherview.family') == '家族 青龙' "
+                       "and GetNumUsedSlot(6) == 3) and 1 or 0") == 1;
+        }, 30)) << Text("Win_GetText('UI.gameui.otherview.level')") << client_.Log();
+        // His cap and his bow in their cells, with their durability.
+        EXPECT_EQ(Run("(function() local c, b = GetTooltip(6, 1, 0, 0), GetTooltip(6, 3, 0, 0) "
+                      "return (c and b and string.find(c.desc or '', '皮帽', 1, true) and string.find(b.desc or '', '猎弓', 1, true) "
+                      "and string.find(b.desc, '耐久度: 40/40', 1, true)) and 1 or 0 end)()"), 1)
+            << Text("GetTooltip(6, 3, 0, 0).desc");
+        Shot("town_second_player_view", "300x310+40+100");
+        EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
+        EXPECT_EQ(0, client_.Close()) << client_.Log();
+    }
+    // His menu's 邀请组队 invites him; he accepts, and the team window and
+    // the team's frames show the character leading the two of them.
+    void HeJoinsTheTeam() {
+        EnterTown();
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(Run("TeamGetInfo().nmember"), 0);
+        OpenHisMenu();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(Shown("UI.gameui.playermenu.invite"));
+        const size_t echoed = server_.Echo().size();
+        ClickOn("UI.gameui.playermenu.invite");
+        const RequestFieldList invite = RequestAfter(echoed, "Clt27");
+        ASSERT_GE(invite.size(), 4u) << ::testing::PrintToString(server_.Echo());
+        EXPECT_EQ(RequestFieldList(invite.begin(), invite.begin() + 4),
+                  (RequestFieldList{{"meta", "Clt27"}, {"sub", "0xc"}, {"count", "0x1"}, {"ids", "60501"}}))
+            << ::testing::PrintToString(invite);
+        ASSERT_TRUE(Until([this] {
+            return Run("(TeamGetInfo().nmember == 2 and TeamGetMember(0).name == '青锋' and TeamGetMember(0).isleader and "
+                       "TeamGetMember(1).name == '路人甲' and TeamGetMember(1).level == 18) and 1 or 0") == 1;
+        }, 30)) << client_.Log();
+        ClickOn("UI.gameui.teambar.team");
+        ASSERT_TRUE(Until([this] { return Shown("UI.gameui.team"); }, 30)) << client_.Log();
+        EXPECT_TRUE(Until([this] {
+            return Run("(string.find(Win_GetText('UI.gameui.team.name'), '青锋的队伍  2人', 1, true) and "
+                       "string.find(Win_GetText('UI.gameui.team.m0'), '青锋  10级', 1, true) and "
+                       "string.find(Win_GetText('UI.gameui.team.m0'), '480/500 队长', 1, true) and "
+                       "string.find(Win_GetText('UI.gameui.team.m1'), '路人甲  18级', 1, true) and "
+                       "string.find(Win_GetText('UI.gameui.team.m1'), '820/820', 1, true)) and 1 or 0") == 1;
+        }, 30)) << Text("Win_GetText('UI.gameui.team.m1')");
+        Shot("town_second_player_team", "240x232+262+120");
+        EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
+        EXPECT_EQ(0, client_.Close()) << client_.Log();
+    }
+    // His menu's 交易 asks him to trade; he takes it, puts three roses in
+    // and locks; the character's 锁定 brings his confirmation and the
+    // character's 交易 ends the trade with the roses in the bag.
+    void HeTradesHisRoses() {
+        const int usedBefore = Run("GetNumUsedSlot(1)");
+        OpenHisMenu();
+        if (HasFatalFailure()) return;
+        size_t echoed = server_.Echo().size();
+        ClickOn("UI.gameui.playermenu.deal");
+        EXPECT_EQ(RequestAfter(echoed, "Clt26"), (RequestFieldList{{"meta", "Clt26"}, {"sub", "0x0"}, {"actor", "60501"}}))
+            << ::testing::PrintToString(server_.Echo());
+        ASSERT_TRUE(Until([this] {
+            return Run("(Win_IsVisible('UI.gameui.trade') and Win_GetText('UI.gameui.trade.partner') == '路人甲' and GetNumUsedSlot(13) == 1 "
+                       "and Win_GetText('UI.gameui.trade.progress') == '0 2 0 0') and 1 or 0") == 1;
+        }, 30)) << Text("Win_GetText('UI.gameui.trade.progress')") << client_.Log();
+        EXPECT_EQ(Run("string.find(GetTooltip(13, 0, 0, 0).desc or '', '玫瑰', 1, true) and 1 or 0"), 1) << Text("GetTooltip(13, 0, 0, 0).desc");
+        Shot("town_second_player_trade", "420x330+280+80");
+        echoed = server_.Echo().size();
+        ClickOn("UI.gameui.trade.lock");
+        EXPECT_EQ(RequestAfter(echoed, "Clt26"),
+                  (RequestFieldList{{"meta", "Clt26"}, {"sub", "0x4"}, {"partner", "60501"}, {"money", "0"}, {"zero", "0x0"}, {"count", "0x0"}}))
+            << ::testing::PrintToString(server_.Echo());
+        ASSERT_TRUE(Until([this] { return Run("Win_GetText('UI.gameui.trade.progress') == '1 2 0 8' and 1 or 0") == 1; }, 30))
+            << Text("Win_GetText('UI.gameui.trade.progress')");
+        echoed = server_.Echo().size();
+        ClickOn("UI.gameui.trade.deal");
+        EXPECT_EQ(RequestAfter(echoed, "Clt26"), (RequestFieldList{{"meta", "Clt26"}, {"sub", "0x5"}, {"actor", "60501"}}))
+            << ::testing::PrintToString(server_.Echo());
+        // The trade over, its window closed; the roses in the bag's first empty slot.
+        EXPECT_TRUE(Until([&] {
+            return Run("(not Win_IsVisible('UI.gameui.trade') and GetFlowerNumber() == 3 and GetNumUsedSlot(1) == " + std::to_string(usedBefore + 1) +
+                       " and string.find(GetTooltip(1, " + std::to_string(usedBefore) + ", 0, 0).desc or '', '玫瑰', 1, true)) and 1 or 0") == 1;
+        }, 30)) << Text("GetFlowerNumber()") << client_.Log();
+    }
+    void HeTrades() {
+        EnterTown();
+        if (HasFatalFailure()) return;
+        HeTradesHisRoses();
+        if (HasFatalFailure()) return;
+        EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
+        EXPECT_EQ(0, client_.Close()) << client_.Log();
+    }
+    // With his roses in the bag, the character sends him one back from his
+    // menu's 送花: the gift leaves by his name, the server takes the rose
+    // from the bag and plays the flower shower, and the dialog counts the
+    // two left.
+    void HeIsSentARose() {
+        EnterTown();
+        if (HasFatalFailure()) return;
+        HeTradesHisRoses();
+        if (HasFatalFailure()) return;
+        OpenHisMenu();
+        if (HasFatalFailure()) return;
+        ClickOn("UI.gameui.playermenu.flower");
+        ASSERT_TRUE(Until([this] {
+            return Run("(Win_IsVisible('UI.gameui.sendflower') and Win_GetText('UI.gameui.sendflower.to') == '送给: 路人甲' and "
+                       "Win_GetText('UI.gameui.sendflower.count') == '鲜花: 3') and 1 or 0") == 1;
+        }, 30)) << Text("Win_GetText('UI.gameui.sendflower.count')") << client_.Log();
+        const size_t echoed = server_.Echo().size();
+        ClickOn("UI.gameui.sendflower.one");
+        EXPECT_EQ(RequestAfter(echoed, "Clt90", [](const RequestFieldList& f) { return f.size() > 1 && f[1].second == "0x17"; }),
+                  (RequestFieldList{{"meta", "Clt90"}, {"sub", "0x17"}, {"op", "0x2"}, {"count", "0x1"}, {"self", "0x0"},
+                                    {"amount", "1"}, {"name", "路人甲"}}))
+            << ::testing::PrintToString(server_.Echo());
+        EXPECT_TRUE(Until([this] {
+            return Run("(GetFlowerNumber() == 2 and Win_GetText('UI.gameui.sendflower.count') == '鲜花: 2') and 1 or 0") == 1;
+        }, 30)) << Text("Win_GetText('UI.gameui.sendflower.count')") << client_.Log();
+        EXPECT_TRUE(client_.WaitForLog("screen effect 77: weather smallsendflower running for 6000 ms", 30)) << client_.Log();
+        // (The dialog lets the town show through; its two top lines lie over still ground.)
+        Shot("town_second_player_flower", "160x40+328+190");
         EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
         EXPECT_EQ(0, client_.Close()) << client_.Log();
     }
@@ -1422,6 +1594,12 @@ TEST_F(DemoTown, TheTownAnswersWhatThePlayerDoesInHisFirstMinute) { TownAnswersT
 TEST_F(DemoTown, TheDemoDataReadsTrue) { TheDemoDataReadsTrue(); }
 // The grocer of the welcome mail sells his goods for the character's money.
 TEST_F(DemoTown, TheGrocerSellsHisGoods) { TheGrocerSellsHisGoods(); }
+// A second player, 路人甲, stands nearby: looked at, invited, traded with
+// and sent a flower from the player menu.
+TEST_F(DemoTown, TheSecondPlayerIsLookedAtFromThePlayerMenu) { HeIsLookedAt(); }
+TEST_F(DemoTown, TheSecondPlayerJoinsTheCharactersTeam) { HeJoinsTheTeam(); }
+TEST_F(DemoTown, TheSecondPlayerTradesThreeRoses) { HeTrades(); }
+TEST_F(DemoTown, TheSecondPlayerIsSentARoseBack) { HeIsSentARose(); }
 
 TEST_F(DemoTown, TheWelcomeMailIsOpenedAndRead) { TheWelcomeMailIsRead(); }
 

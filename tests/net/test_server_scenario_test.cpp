@@ -225,6 +225,11 @@ TEST(ScenarioParse, BadLinesAreListedAndTheRestStands) {
         {"goods 30004 3309", "goods takes <npc id> <item id> <price>"},
         {"goods 30004 3309 -1", "goods takes <npc id> <item id> <price>"},
         {"goods x 3309 10", "goods takes <npc id> <item id> <price>"},
+        {"offer 60501 35715", "offer takes <actor id> <item id> <count 1..299>"},
+        {"offer 60501 35715 0", "offer takes <actor id> <item id> <count 1..299>"},
+        {"offer 60501 35715 300", "offer takes <actor id> <item id> <count 1..299>"},
+        {"offer 60501 70000 1", "offer takes <actor id> <item id> <count 1..299>"},
+        {"offer -1 35715 3", "offer takes <actor id> <item id> <count 1..299>"},
     };
     for (const auto& b : bad) {
         const Scenario sc = ParseScenario("t", std::string("mark before\n") + b.line + "\nmark after\n");
@@ -265,6 +270,17 @@ TEST(ScenarioParse, GoodsAreKeptInTheirShopsOrder) {
     EXPECT_EQ(sc.goods[1].itemId, 3310);
     EXPECT_EQ(sc.goods[1].price, 20);
     EXPECT_EQ(sc.goods[2].npc, 30002);
+}
+
+// A trading player's offer is a setting: his actor id, the item, its count.
+TEST(ScenarioParse, AnOfferIsKeptWithItsPlayer) {
+    const Scenario sc = ParseScenario("t", "mark a\noffer 60501 35715 3\n");
+    EXPECT_TRUE(sc.errors.empty()) << sc.errors.front();
+    ASSERT_EQ(sc.steps.size(), 1u);
+    ASSERT_EQ(sc.offers.size(), 1u);
+    EXPECT_EQ(sc.offers[0].actor, 60501);
+    EXPECT_EQ(sc.offers[0].itemId, 35715);
+    EXPECT_EQ(sc.offers[0].count, 3);
 }
 
 // The server sends a group's steps up to its mark without waiting for the

@@ -117,6 +117,16 @@ bool ParseStatement(const std::vector<std::string>& w, int line, Scenario* sc, s
         sc->goods.push_back(g);
         return true;
     }
+    if (k == "offer") {
+        ScenarioOffer o;
+        if (n != 4 || !ParseInt(w[1], &o.actor) || !ParseInt(w[2], &o.itemId) || !ParseInt(w[3], &o.count) || o.actor <= 0 ||
+            o.itemId <= 0 || o.itemId > 0xFFFF || o.count <= 0 || o.count > 299) {
+            *why = "offer takes <actor id> <item id> <count 1..299>";
+            return false;
+        }
+        sc->offers.push_back(o);
+        return true;
+    }
     if (k == "answer" && n == 3 && w[2] == "off") {
         sc->quietRequests.push_back(w[1]);
         return true;

@@ -57,6 +57,15 @@
 //                                      taken and the goods in bag 1
 //   goods <npc> <item> <price>         a good the townsperson with that actor
 //                                      id sells, for play (one line each)
+//   offer <actor> <item> <count>       for play: the player with that actor id,
+//                                      asked to trade (request 26 sub 0),
+//                                      takes the trade, offers that item and
+//                                      locks; the character's lock (sub 4)
+//                                      is followed by his confirmation, and
+//                                      the character's (sub 5) ends the trade
+//                                      with the item in bag 1 (on a stack of
+//                                      it with room, else the first empty
+//                                      slot); a cancel (sub 3) closes it
 //   on <request> [field=value...] send <message> field=value...
 //                                      whenever the client sends that request
 //                                      with those fields, the message goes
@@ -219,6 +228,11 @@ struct ScenarioGoods {
     int32_t npc = 0, itemId = 0, price = 0;
 };
 
+// A player in the town who trades an item away when asked ("offer").
+struct ScenarioOffer {
+    int32_t actor = 0, itemId = 0, count = 0;
+};
+
 struct Scenario {
     std::string name;
     std::vector<ScenarioLogin> logins;  // empty: every log-in is accepted
@@ -232,6 +246,7 @@ struct Scenario {
     bool verifyCode = false;
     std::string worldFile;
     std::vector<ScenarioGoods> goods;  // in the order of their shops
+    std::vector<ScenarioOffer> offers;  // one a trading player
     std::string zoneCode, zonePicture;  // "zonecode": the code and the picture file
     std::vector<std::string> quietRequests;  // as written (ids or names)
     std::vector<ScenarioReply> replies;      // answered whenever they come

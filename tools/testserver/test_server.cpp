@@ -111,6 +111,7 @@ struct TestServer::Conn {
     std::map<int32_t, const scenario::ActorValues*> freeDrops;
     std::map<std::pair<int, int>, Held> bags;
     int64_t money = 0;  // the character's purse, spent at the town's shops
+    int32_t dealPartner = 0;  // the "offer" player trading with the character (0: none)
     struct Request {
         int id;
         std::vector<uint8_t> record;
@@ -1238,6 +1239,109 @@ void TestServer::AnswerPickUp(Conn& conn, const std::vector<uint8_t>& rec) {
     if (!SendFields(conn, 7, {}, leave, &why) || !SendFields(conn, 23, {}, bag, &why)) NoteFailure("play: " + why);
 }
 
+void TestServer::AnswerDeal(Conn& conn, const std::vector<uint8_t>& rec) {
+    int32_t v[2] = {};
+    if (!ReadRequestFields(26, rec, {"sub", "data.actor.actor"}, v) || !conn.world) return;
+    const int32_t sub = v[0], partner = v[1], me = conn.world->entry.actorId;
+    const std::shared_ptr<const Scenario> sc = CurrentScenario();
+    const auto offer = std::find_if(sc->offers.begin(), sc->offers.end(), [&](const ScenarioOffer& o) { return o.actor == partner; });
+    if (offer == sc->offers.end()) return;
+    auto notice = [&](int code, int32_t id) {
+        std::string why;
+        if (!SendFields(conn, 26, {}, {{"sub", std::to_string(code)}, {"id", std::to_string(id)}}, &why)) NoteFailure("play: " + why);
+    };
+    // A short record {slot, item id (16 bits), four bytes, count}.
+    auto shortRecord = [](int slot, int32_t itemId, int32_t count) {
+        char head[16];
+        std::snprintf(head, sizeof head, "%02x%02x%02x00000000", slot, itemId & 0xFF, (itemId >> 8) & 0xFF);
+        return std::string(head) + HexLe32(static_cast<uint32_t>(count));
+    };
+    if (sub == 0) {
+        // He takes the trade, puts his item in (the partner's offer, item
+        // change 12: list 0, one short entry) and locks it.
+        conn.dealPartner = partner;
+        notice(1, partner);
+        std::string why;
+        if (!SendFields(conn, 23, {}, {{"kind", "0"}, {"count", "1"},
+                                        {"records", "hex:0c" + HexLe32(0) + "0001" + "00" + shortRecord(0, offer->itemId, offer->count)}},
+                        &why))
+            NoteFailure("play: " + why);
+        notice(3, partner);
+        return;
+    }
+    if (partner != conn.dealPartner) return;
+    if (sub == 3) {
+        conn.dealPartner = 0;
+        notice(2, partner);
+    } else if (sub == 4) {
+        // The character's lock, then his confirmation.
+        notice(3, me);
+        notice(4, partner);
+    } else if (sub == 5) {
+        // The character's confirmation ends the trade: his item joins a stack
+        // of it with room in bag 1, else its first empty slot; a full bag
+        // keeps the trade open.
+        std::pair<int, int> at{-1, -1};
+        for (const auto& [where, held] : conn.bags)
+            if (where.first == kPickBag && held.itemId == offer->itemId && held.count + offer->count <= kStackSize) {
+                at = where;
+                break;
+            }
+        for (int slot = 0; at.first < 0 && slot < kPickBagSlots; ++slot)
+            if (!conn.bags.count({kPickBag, slot})) at = {kPickBag, slot};
+        if (at.first < 0) return;
+        Conn::Held& held = conn.bags[at];
+        if (held.itemId != offer->itemId) held = Conn::Held{offer->itemId, 0};
+        held.count += offer->count;
+        conn.dealPartner = 0;
+        notice(4, me);
+        std::string why;
+        if (!SendFields(conn, 23, {}, {{"kind", "0"}, {"count", "1"}, {"records", "hex:0101" + shortRecord(at.second, offer->itemId, held.count)}},
+                        &why))
+            NoteFailure("play: " + why);
+        notice(2, partner);
+    }
+}
+
+void TestServer::AnswerFlowers(Conn& conn, const std::vector<uint8_t>& rec) {
+    int32_t v[3] = {};
+    if (!ReadRequestFields(90, rec, {"sub", "data.flower.op", "data.flower.data.send.amount"}, v) || v[0] != 23 || v[1] != 2 ||
+        !conn.world)
+        return;
+    const int32_t amount = v[2];
+    if (amount <= 0) return;
+    std::vector<std::pair<int, int>> from;
+    int32_t held = 0;
+    for (const int32_t flower : {35715, 35716})
+        for (const auto& [where, h] : conn.bags)
+            if (where.first == kPickBag && h.itemId == flower) {
+                from.push_back(where);
+                held += h.count;
+            }
+    if (held < amount) return;
+    std::vector<ScenarioField> f = {{"kind", "0"}};
+    int32_t left = amount, records = 0;
+    for (const auto& where : from) {
+        if (left == 0) break;
+        Conn::Held& h = conn.bags[where];
+        const int32_t take = std::min(left, h.count);
+        left -= take;
+        h.count -= take;
+        // The stack's new count, or an item id of 0 for an emptied slot.
+        const int32_t id = h.count > 0 ? h.itemId : 0;
+        char head[16];
+        std::snprintf(head, sizeof head, "0101%02x%02x%02x", where.second, id & 0xFF, (id >> 8) & 0xFF);
+        f.push_back({"records[" + std::to_string(records++) + "].bytes", "hex:" + std::string(head) + "00000000" + HexLe32(static_cast<uint32_t>(h.count))});
+        if (h.count == 0) conn.bags.erase(where);
+    }
+    f.insert(f.begin() + 1, {"count", std::to_string(records)});
+    // Effect 77 (the small flower shower) for 3 s, over the character.
+    const std::vector<ScenarioField> shower = {
+        {"actorId", std::to_string(conn.world->entry.actorId)}, {"code", "1028"}, {"data", "hex:" + HexLe32(77) + HexLe32(3)}};
+    std::string why;
+    if (!SendFields(conn, 23, {}, f, &why) || !SendFields(conn, 17, {}, shower, &why)) NoteFailure("play: " + why);
+}
+
 void TestServer::AnswerAttack(Conn& conn, const std::vector<uint8_t>& rec) {
     int32_t values[3] = {};
     if (!ReadRequestFields(15, rec, {"sequence", "target", "skill"}, values)) return;
@@ -1723,6 +1827,12 @@ void TestServer::ServeZone(std::stop_token st, NetLinkPtr owned, int server) {
             break;
         case 25:
             if (CurrentScenario()->play) AnswerShopBuy(*conn, conn->inbox.back().record);
+            break;
+        case 26:
+            if (CurrentScenario()->play) AnswerDeal(*conn, conn->inbox.back().record);
+            break;
+        case 90:
+            if (CurrentScenario()->play) AnswerFlowers(*conn, conn->inbox.back().record);
             break;
         case 10: {
             conn->roleName.assign(reinterpret_cast<const char*>(rec), strnlen(reinterpret_cast<const char*>(rec), 32));

@@ -218,6 +218,16 @@ private:
     void AnswerShopDialog(Conn& conn, const std::vector<uint8_t>& rec);
     void AnswerShopBuy(Conn& conn, const std::vector<uint8_t>& rec);
     void SendGoods(Conn& conn, int32_t npc);
+    // A player of the scenario's "offer" asked to trade (request 26): he
+    // takes it, offers his item and locks; the character's lock is followed
+    // by his confirmation and the character's ends the trade with the item
+    // in bag 1 (item change 1) and the window closed; a cancel closes it.
+    void AnswerDeal(Conn& conn, const std::vector<uint8_t>& rec);
+    // Flowers sent (request 90 sub 23 op 2): the amount is taken from the
+    // roses (35715), then the blue ones (35716), of bag 1 (item change 1),
+    // and the flower shower plays over the character (message 17 code 1028,
+    // effect 77); too few flowers send nothing.
+    void AnswerFlowers(Conn& conn, const std::vector<uint8_t>& rec);
     void EchoMessage(int id, const uint8_t* record, int length);
     // A scenario's "on" replies to a request just read (its record decoded
     // to the description's size).
