@@ -696,6 +696,9 @@ protected:
         rightClick("UI.gameui.bag.s0_0");
         EXPECT_TRUE(Until([this] { return Run("(Win_IsVisible('UI.gameui.infotip') and Win_GetText('UI.gameui.infotip.lock') == '已加锁') and 1 or 0") == 1; }, 30))
             << Text("Win_GetText('UI.gameui.infotip.lock')");
+        EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
+        EXPECT_EQ(0, client_.Close()) << client_.Log();
+    }
     // 路人甲, the second player standing south-east of the character (his
     // feet at (632, 480) on the screen): Ctrl and a right click on him
     // brings up the player menu with his name.
