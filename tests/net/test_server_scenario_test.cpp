@@ -225,6 +225,12 @@ TEST(ScenarioParse, BadLinesAreListedAndTheRestStands) {
         {"goods 30004 3309", "goods takes <npc id> <item id> <price>"},
         {"goods 30004 3309 -1", "goods takes <npc id> <item id> <price>"},
         {"goods x 3309 10", "goods takes <npc id> <item id> <price>"},
+        {"experience 0 1000", "experience takes <now> <need> <gain>"},
+        {"experience 0 0 50", "experience takes <now> <need> <gain>"},
+        {"experience -1 1000 50", "experience takes <now> <need> <gain>"},
+        {"hunt 401 2001", "hunt takes <task> <monster> <count>"},
+        {"hunt 401 2001 0", "hunt takes <task> <monster> <count>"},
+        {"hunt 40000 2001 3", "hunt takes <task> <monster> <count>"},
     };
     for (const auto& b : bad) {
         const Scenario sc = ParseScenario("t", std::string("mark before\n") + b.line + "\nmark after\n");
@@ -265,6 +271,24 @@ TEST(ScenarioParse, GoodsAreKeptInTheirShopsOrder) {
     EXPECT_EQ(sc.goods[1].itemId, 3310);
     EXPECT_EQ(sc.goods[1].price, 20);
     EXPECT_EQ(sc.goods[2].npc, 30002);
+}
+
+// The character's experience and the tasks felled monsters count towards
+// are settings: the last experience line holds, every hunt is kept.
+TEST(ScenarioParse, ExperienceAndHuntsAreSettings) {
+    const Scenario sc = ParseScenario("t", "experience 5 90 1\nmark a\nexperience 0 1000 50\nhunt 401 2001 3\nhunt 402 2002 5\n");
+    EXPECT_TRUE(sc.errors.empty()) << sc.errors.front();
+    ASSERT_EQ(sc.steps.size(), 1u);
+    EXPECT_TRUE(sc.experience.set);
+    EXPECT_EQ(sc.experience.now, 0);
+    EXPECT_EQ(sc.experience.need, 1000);
+    EXPECT_EQ(sc.experience.gain, 50);
+    ASSERT_EQ(sc.hunts.size(), 2u);
+    EXPECT_EQ(sc.hunts[0].task, 401);
+    EXPECT_EQ(sc.hunts[0].monster, 2001);
+    EXPECT_EQ(sc.hunts[0].count, 3);
+    EXPECT_EQ(sc.hunts[1].task, 402);
+    EXPECT_FALSE(ParseScenario("t", "mark a\n").experience.set);
 }
 
 // The server sends a group's steps up to its mark without waiting for the

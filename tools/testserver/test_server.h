@@ -218,6 +218,12 @@ private:
     void AnswerShopDialog(Conn& conn, const std::vector<uint8_t>& rec);
     void AnswerShopBuy(Conn& conn, const std::vector<uint8_t>& rec);
     void SendGoods(Conn& conn, int32_t npc);
+    // A scenario's "experience" and "hunt" under play: the character's
+    // experience as the town is shown, and what a monster he fells gives
+    // him: experience (message 19) and a step of the tasks it counts
+    // towards (message 29: the progress, then the task finished).
+    bool SendExperience(Conn& conn, std::string* why);
+    void RewardFelled(Conn& conn, const scenario::ActorValues& monster);
     void EchoMessage(int id, const uint8_t* record, int length);
     // A scenario's "on" replies to a request just read (its record decoded
     // to the description's size).
