@@ -371,7 +371,9 @@ protected:
         })) << ::testing::PrintToString(server_.Echo());
         EXPECT_EQ(answer, (RequestFieldList{{"meta", "CltDialog"}, {"npc", "30010"}, {"mode", "0x1"}, {"text", "option_0"}}));
         EXPECT_TRUE(Until([this] { return Run("TaskFindByName(1, '弓手试炼') >= 0 and 1 or 0") == 1; })) << client_.Log();
-        Run("(function() for _, b in ipairs({'dialog', 'tasks'}) do Win_ShowWidget('UI.gameui.' .. b, false) end return 1 end)()");
+        // The server's answer ends the talk: the dialog closes by itself.
+        EXPECT_TRUE(Until([this] { return Run("Win_IsVisible('UI.gameui.dialog') and 0 or 1") == 1; }, 30)) << client_.Log();
+        Run("(function() Win_ShowWidget('UI.gameui.tasks', false) return 1 end)()");
 
         // The mall, the buddies and the flower ranking open with rows.
         client_.Click(255, 714);
@@ -863,6 +865,203 @@ protected:
         EXPECT_TRUE(client_.WaitForLog("screen effect 77: weather smallsendflower running for 6000 ms", 30)) << client_.Log();
         // (The dialog lets the town show through; its two top lines lie over still ground.)
         Shot("town_second_player_flower", "160x40+328+190");
+        EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
+        EXPECT_EQ(0, client_.Close()) << client_.Log();
+    }
+    // Picks the chat input's goal: a goal the chooser above it lists (by its
+    // row's caption), or a player's name typed into its field with Enter.
+    void PickChatGoal(const std::string& goal, bool typed) {
+        ClickOn("UI.gameui.chatgoal.toggle");
+        ASSERT_TRUE(Until([this] { return Shown("UI.gameui.chatgoal.list"); }, 30)) << client_.Log();
+        if (typed) {
+            ClickOn("UI.gameui.chatgoal.list.name");
+            ASSERT_TRUE(client_.TypeBytes(goal));
+            ASSERT_TRUE(yxtest::Shell(client_.DisplayPrefix() + "xdotool key --window " + client_.window() + " Return"));
+        } else {
+            const int row = Run("(function() for i = 1, 17 do if string.find(Win_GetText('UI.gameui.chatgoal.list.g' .. i) or '', '" +
+                                goal + "', 1, true) == 1 then return i end end return 0 end)()");
+            ASSERT_GT(row, 0) << goal;
+            ClickOn("UI.gameui.chatgoal.list.g" + std::to_string(row));
+        }
+        ASSERT_TRUE(Until([&] {
+            return Run("(Win_GetText('UI.gameui.chatgoal.toggle') == '" + goal + "' and not Win_IsVisible('UI.gameui.chatgoal.list')) and 1 or 0") == 1;
+        }, 30)) << Text("Win_GetText('UI.gameui.chatgoal.toggle')");
+    }
+    // Sends what the chat input holds (the typed text after it) with Enter,
+    // once the client's clock has left the last line's two seconds behind;
+    // the chat request it made, field by field.
+    RequestFieldList SendChatInput(const std::string& typed) {
+        EXPECT_TRUE(Until([this] { return Run("(ChatSentAt == nil or GetCurTick() - ChatSentAt > 2100) and 1 or 0") == 1; }, 30));
+        const size_t echoed = server_.Echo().size();
+        client_.Click(88, 654);
+        yxtest::Shell(client_.DisplayPrefix() + "xdotool key --window " + client_.window() + " End");
+        if (!typed.empty()) {
+            EXPECT_TRUE(client_.TypeBytes(typed));
+        }
+        yxtest::Shell(client_.DisplayPrefix() + "xdotool key --window " + client_.window() + " Return");
+        RequestFieldList sent;
+        EXPECT_TRUE(Until([&] {
+            const std::vector<std::string> echo = server_.Echo();
+            for (size_t i = echoed; i < echo.size(); ++i) {
+                const RequestFieldList f = ParseRequestLine(echo[i]);
+                if (!f.empty() && f[0].second == "CltChat") sent = f;
+            }
+            return !sent.empty();
+        }, 30)) << ::testing::PrintToString(server_.Echo());
+        Run("(function() ChatSentAt = GetCurTick() return 1 end)()");
+        return sent;
+    }
+    // A chat request's 31 reserved bytes, as the server's echo prints them.
+    static std::string ChatReserved() {
+        std::string out;
+        for (int i = 0; i < 31; ++i) out += i ? " 0x0" : "0x0";
+        return out;
+    }
+    // Waits until a line of the chat window holds every one of the texts.
+    bool ChatShows(const std::vector<std::string>& texts) {
+        std::string all;
+        for (const std::string& t : texts) all += (all.empty() ? "'" : ", '") + t + "'";
+        return Until([&] {
+            return Run("(function() local want = {" + all + "} local n = Win_GetValue('UI.gameui.chat.lines', 32) for i = 0, n - 1 do "
+                       "local line, hit = Win_GetText('UI.gameui.chat.lines', 405, i) or '', true for _, w in ipairs(want) do "
+                       "hit = hit and string.find(line, w, 1, true) ~= nil end if hit then return 1 end end return 0 end)()") == 1;
+        }, 30);
+    }
+    // The character belongs to 老周's family: a line typed into the chat
+    // input goes, by the goal picked above it, to the team, to the family
+    // and privately to 老周; the team's and the family's come back on their
+    // channels with the text, and 老周 answers.
+    void TheTeamFamilyAndFriendLinesComeBack() {
+        EnterTown();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(Until([this] { return Run("(GetFamilyDetialInfo().name == '东门' and GetFamilyDetialInfo().memcount == 2) and 1 or 0") == 1; }))
+            << client_.Log();
+        const struct {
+            const char* goal;
+            const char* line;
+            const char* kind;
+            const char* label;
+        } lines[] = {{"队伍", "集合打狼", "0x5", "【队伍】"}, {"家族", "族长好", "0x6", "【家族】"}};
+        for (const auto& l : lines) {
+            SCOPED_TRACE(l.goal);
+            PickChatGoal(l.goal, false);
+            if (HasFatalFailure()) return;
+            const RequestFieldList sent = SendChatInput(l.line);
+            EXPECT_EQ(sent, (RequestFieldList{{"meta", "CltChat"}, {"kind", l.kind}, {"text", l.line}, {"style", "0x0"},
+                                              {"reserved[31]", ChatReserved()}, {"autoReply", "0x0"}, {"linkLength", "0"}, {"links", ""}}));
+            EXPECT_TRUE(ChatShows({l.label, std::string("青锋:") + l.line})) << Text("Win_GetText('UI.gameui.chat.lines', 405, Win_GetValue('UI.gameui.chat.lines', 32) - 1)");
+        }
+        PickChatGoal("老周", true);
+        if (HasFatalFailure()) return;
+        const RequestFieldList sent = SendChatInput("在哪");
+        EXPECT_EQ(sent, (RequestFieldList{{"meta", "CltChat"}, {"kind", "0x3"}, {"name", "老周"}, {"text", "在哪"}, {"style", "0x0"},
+                                          {"reserved[31]", ChatReserved()}, {"autoReply", "0x0"}, {"linkLength", "0"}, {"links", ""}}));
+        EXPECT_TRUE(ChatShows({"【密聊】", "老周", "收到：在哪"})) << Text("Win_GetText('UI.gameui.chat.lines', 405, Win_GetValue('UI.gameui.chat.lines', 32) - 1)");
+        // The window's newest lines: the team's, the family's and 老周's.
+        std::string why;
+        EXPECT_TRUE(client_.MatchesGolden("town_chat_lines", 60, &why, [this] { client_.MouseTo(1000, 300); }, "508x110+10+412")) << why;
+        EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
+        EXPECT_EQ(0, client_.Close()) << client_.Log();
+    }
+    // An item of the bag Ctrl-clicked into the chat input goes out as a link
+    // with the item's data; the line comes back with it, and a right click
+    // on the link in the chat window shows the item's tip.
+    void AnItemLinkedInTheChatShowsTheItem() {
+        EnterTown();
+        if (HasFatalFailure()) return;
+        ClickOn("UI.gameui.bar.bagbtn");
+        ASSERT_TRUE(Until([this] { return Shown("UI.gameui.bag"); }, 30)) << client_.Log();
+        const std::string name = Text("GetTooltip(1, 0, 0, 0).name");
+        const auto [sx, sy] = Middle("UI.gameui.bag.s0_0");
+        client_.MouseTo(sx, sy);
+        ASSERT_TRUE(yxtest::Shell(client_.DisplayPrefix() + "xdotool keydown ctrl click 1 keyup ctrl"));
+        ASSERT_TRUE(Until([this] { return Run("string.find(Win_GetText('UI.gameui.chatinput'), '/[1,0]', 1, true) and 1 or 0") == 1; }, 30))
+            << Text("Win_GetText('UI.gameui.chatinput')");
+        ClickOn("UI.gameui.bar.bagbtn");
+        const RequestFieldList sent = SendChatInput("便宜卖");
+        // Nearby (kind 0): the link's token numbered 0 of the link block,
+        // which holds one entry (the item 3001, an ordinary item: 34 bytes).
+        ASSERT_EQ(sent.size(), 8u) << ::testing::PrintToString(sent);
+        EXPECT_EQ(RequestFieldList(sent.begin(), sent.begin() + 7),
+                  (RequestFieldList{{"meta", "CltChat"}, {"kind", "0x0"}, {"text", "/[41,0]便宜卖"}, {"style", "0x0"},
+                                    {"reserved[31]", ChatReserved()}, {"autoReply", "0x0"}, {"linkLength", "56"}}));
+        EXPECT_EQ(sent[7].first, "links[56]");
+        // {length 56, 100132, one entry {item 3001, ...}}, as the echo prints bytes.
+        const std::string head = "0x38[8] 0x0 0x0 0x0 0x24[$] 0x87 0x1 0x0 0x1 0xb9 0xb 0x0 0x0 ";
+        EXPECT_EQ(sent[7].second.substr(0, head.size()), head) << sent[7].second;
+        // Back in the chat window as a link to the received item, which the
+        // link store names.
+        EXPECT_TRUE(ChatShows({"【附近】", "/[41,", "便宜卖"}));
+        const int link = Run("(function() local n = Win_GetValue('UI.gameui.chat.lines', 32) local line = Win_GetText('UI.gameui.chat.lines', 405, n - 1) "
+                             "local _, _, id = string.find(line, '/%[41,(%d+)%]') return tonumber(id) or -1 end)()");
+        ASSERT_GE(link, 100) << Text("Win_GetText('UI.gameui.chat.lines', 405, Win_GetValue('UI.gameui.chat.lines', 32) - 1)");
+        EXPECT_EQ(Text("GetTooltip(41, " + std::to_string(link) + ", 0, 0).name"), name);
+        // A right click on the link (the line under the mail's reminder): its
+        // tip at the pointer.
+        client_.MouseTo(125, 449);
+        yxtest::Shell(client_.DisplayPrefix() + "xdotool click 3");
+        EXPECT_TRUE(Until([&] {
+            return Run("(GameUiLast.OnItemLinkTip and GameUiLast.OnItemLinkTip[1] == 41 and GameUiLast.OnItemLinkTip[2] == " + std::to_string(link) +
+                       " and Win_IsVisible('UI.gameui.tooltip')) and 1 or 0") == 1;
+        }, 30)) << Text("GameUiLast.OnItemLinkTip and GameUiLast.OnItemLinkTip[1]");
+        std::string why;
+        EXPECT_TRUE(client_.MatchesGolden("town_chat_link_tip", 60, &why, {}, "282x118+120+323")) << why;
+        EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
+        EXPECT_EQ(0, client_.Close()) << client_.Log();
+    }
+    // The wolf east of the character felled three times: each gives him 50
+    // experience (the bar and its number move) and counts towards the
+    // swordsman's trial, whose tracker reads 1/3, 2/3; the third finishes it.
+    void TheWolvesGiveExperienceAndTheTrialsProgress() {
+        EnterTown();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(Until([this] { return Run("(GetMainPlayerInfo().EXP == 0 and GetMainPlayerInfo().EXPUP == 1000) and 1 or 0") == 1; }))
+            << client_.Log();
+        EXPECT_EQ(Run("Win_GetText('UI.gameui.selfhead.exp.text') == '经验 0%' and 1 or 0"), 1) << Text("Win_GetText('UI.gameui.selfhead.exp.text')");
+        // The wolf stands 300 pixels east on the character's row; once he
+        // has felled it he stands beside its place, where it comes back.
+        const std::pair<int, int> at[] = {{812, 365}, {557, 378}, {557, 378}};
+        // The wolves the server has shown (message 4 kind 2), so far.
+        auto wolvesShown = [this] {
+            const std::vector<std::string> sent = server_.List("sent");
+            return std::count(sent.begin(), sent.end(), std::string("4 kind=2"));
+        };
+        auto shown = wolvesShown();
+        for (int n = 1; n <= 3; ++n) {
+            SCOPED_TRACE(n);
+            const std::string felled = std::to_string(n);
+            // After a kill, the wolf is back at its place first.
+            if (n > 1) {
+                ASSERT_TRUE(Until([&] { return wolvesShown() > shown; }, 60)) << ::testing::PrintToString(server_.List("sent"));
+                shown = wolvesShown();
+                ASSERT_TRUE(Until([this] { return Run("GetActorTypeByName('灰狼') == 2 and 1 or 0") == 1; })) << client_.Log();
+            }
+            const size_t echoed = server_.Echo().size();
+            ASSERT_TRUE(client_.HoldClock(true)) << client_.Log();
+            client_.Click(at[n - 1].first, at[n - 1].second);
+            UntilTheWalkOrBlowLeaves(echoed);
+            ASSERT_TRUE(client_.HoldClock(false)) << client_.Log();
+            EXPECT_TRUE(Until([&] { return Run("GetMainPlayerInfo().EXP == " + std::to_string(50 * n) + " and 1 or 0") == 1; }))
+                << Text("GetMainPlayerInfo().EXP") << ::testing::PrintToString(server_.Echo());
+            EXPECT_TRUE(Until([&] {
+                return Run("Win_GetText('UI.gameui.selfhead.exp.text') == '经验 " + std::to_string(5 * n) + "%' and 1 or 0") == 1;
+            }, 30)) << Text("Win_GetText('UI.gameui.selfhead.exp.text')");
+            if (n < 3) {
+                EXPECT_TRUE(Until([&] {
+                    return Run("(Win_IsVisible('UI.gameui.tasks') and string.find(Win_GetText('UI.gameui.tasks.tracker'), '灰狼" + felled +
+                               "/3个', 1, true)) and 1 or 0") == 1;
+                }, 30)) << Text("Win_GetText('UI.gameui.tasks.tracker')");
+                if (n == 1) {
+                    std::string why;
+                    EXPECT_TRUE(client_.MatchesGolden("town_wolf_progress", 60, &why, [this] { client_.MouseTo(1000, 700); }, "310x330+8+70")) << why;
+                }
+            }
+        }
+        // The third: off the accepted list, on the finished one.
+        EXPECT_TRUE(Until([this] { return Run("(TaskFindByName(1, '剑客试炼') < 0 and (TaskFindByName(2, '剑客试炼') >= 0 or TaskFindByName(3, '剑客试炼') >= 0)) and 1 or 0") == 1; }, 30))
+            << client_.Log();
+        std::string why;
+        EXPECT_TRUE(client_.MatchesGolden("town_exp_bar", 60, &why, [this] { client_.MouseTo(1000, 700); }, "300x66+250+4")) << why;
         EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
         EXPECT_EQ(0, client_.Close()) << client_.Log();
     }
@@ -1607,6 +1806,12 @@ TEST_F(DemoTown, TheSecondPlayerIsSentARoseBack) { HeIsSentARose(); }
 TEST_F(DemoTown, TheWelcomeMailIsOpenedAndRead) { TheWelcomeMailIsRead(); }
 
 TEST_F(DemoTown, ThePropertyLockIsSetUpAndLocksAnItem) { TheLockIsSetUp(); }
+// Team, family and private lines typed into the chat input come back.
+TEST_F(DemoTown, TheTeamFamilyAndFriendLinesComeBack) { TheTeamFamilyAndFriendLinesComeBack(); }
+// An item linked into a chat line comes back and shows its tip.
+TEST_F(DemoTown, AnItemLinkedInTheChatShowsTheItem) { AnItemLinkedInTheChatShowsTheItem(); }
+// Felled wolves give experience and count towards the swordsman's trial.
+TEST_F(DemoTown, TheWolvesGiveExperienceAndTheTrialsProgress) { TheWolvesGiveExperienceAndTheTrialsProgress(); }
 
 TEST_F(DemoTownLate, TheTownShowsItsPeopleWolvesAndDrops) { TownShowsItsPeopleWolvesAndDrops(); }
 

@@ -66,6 +66,16 @@
 //                                      with the item in bag 1 (on a stack of
 //                                      it with room, else the first empty
 //                                      slot); a cancel (sub 3) closes it
+//   experience <now> <need> <gain>     for play: the character's experience and
+//                                      what his level needs (attributes 43 and
+//                                      44) come with the townspeople; each
+//                                      monster he fells gives him <gain> more
+//   hunt <task> <monster> <count>      for play: each monster of that ov_cmon
+//                                      row he fells counts towards the accepted
+//                                      task (message 29's progress of its kill
+//                                      goal, as the town's lists give a task:
+//                                      accepted at 1, on its first hint); the
+//                                      count-th leaves it finished
 //   on <request> [field=value...] send <message> field=value...
 //                                      whenever the client sends that request
 //                                      with those fields, the message goes
@@ -233,6 +243,17 @@ struct ScenarioOffer {
     int32_t actor = 0, itemId = 0, count = 0;
 };
 
+// The character's experience under play ("experience"): set when given.
+struct ScenarioExperience {
+    bool set = false;
+    int32_t now = 0, need = 0, gain = 0;
+};
+
+// A task whose kill goal the felled monsters of one row count towards ("hunt").
+struct ScenarioHunt {
+    int32_t task = 0, monster = 0, count = 0;
+};
+
 struct Scenario {
     std::string name;
     std::vector<ScenarioLogin> logins;  // empty: every log-in is accepted
@@ -247,6 +268,8 @@ struct Scenario {
     std::string worldFile;
     std::vector<ScenarioGoods> goods;  // in the order of their shops
     std::vector<ScenarioOffer> offers;  // one a trading player
+    ScenarioExperience experience;
+    std::vector<ScenarioHunt> hunts;
     std::string zoneCode, zonePicture;  // "zonecode": the code and the picture file
     std::vector<std::string> quietRequests;  // as written (ids or names)
     std::vector<ScenarioReply> replies;      // answered whenever they come

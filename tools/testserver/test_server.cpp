@@ -112,6 +112,8 @@ struct TestServer::Conn {
     std::map<std::pair<int, int>, Held> bags;
     int64_t money = 0;  // the character's purse, spent at the town's shops
     int32_t dealPartner = 0;  // the "offer" player trading with the character (0: none)
+    int64_t experience = 0;               // attribute 43 as last sent
+    std::map<int32_t, int32_t> hunted;    // task id to the monsters felled for it
     struct Request {
         int id;
         std::vector<uint8_t> record;
@@ -497,7 +499,10 @@ void TestServer::CheckScenario(Scenario* sc) {
         std::vector<uint8_t> rec(message ? static_cast<size_t>(message.RecordSize()) : 0, 0);
         for (const ScenarioField& f : r.fields) {
             if (!why.empty()) break;
-            if (f.value.find('{') != std::string::npos && f.value.rfind("hex:", 0) != 0) {
+            // A request's field fills a text or, as "hex:{path}", bytes (a
+            // hex value with only "{clock+N}" is written and checked here).
+            if (f.value.find('{') != std::string::npos &&
+                (f.value.rfind("hex:", 0) != 0 || f.value.find("{clock") == std::string::npos)) {
                 if (!FindFieldSpot(message, f.name, &spot)) why = "unknown field " + f.name;
             } else if (!WriteScenarioField(message, rec, f, &why, false)) {
                 break;
@@ -1100,6 +1105,7 @@ bool TestServer::SendTownspeople(Conn& conn, std::string* why) {
         if (a.life == 0 && !SendFields(conn, 17, {}, DeathFields(a.id, 0), why)) return false;
         if (a.life != 0 && a.hp > 0) conn.fighters[a.id] = Conn::Fighter{&a, a.hp};
     }
+    if (!SendExperience(conn, why)) return false;
     // The purse the character carries into the town (item change 0).
     if (conn.money > 0)
         return SendFields(conn, 23, {}, {{"kind", "0"}, {"count", "1"}, {"records", "hex:00" + HexLe32(static_cast<uint32_t>(conn.money))}},
@@ -1367,6 +1373,76 @@ void TestServer::AnswerAttack(Conn& conn, const std::vector<uint8_t>& rec) {
         (f.hp == 0 && !SendFields(conn, 17, {}, DeathFields(target, me), &why)))
         NoteFailure("play: " + why);
     if (f.hp == 0) f.backAtMs = platform::NowMs() + kTownReturnMs;
+    if (f.hp == 0) RewardFelled(conn, a);
+}
+
+bool TestServer::SendExperience(Conn& conn, std::string* why) {
+    const ScenarioExperience& e = CurrentScenario()->experience;
+    conn.hunted.clear();
+    if (!e.set) return true;
+    conn.experience = e.now;
+    return SendFields(conn, 19, {},
+                      {{"count", "2"}, {"entries[0].type", "43"}, {"entries[0].value", std::to_string(e.now)},
+                       {"entries[1].type", "44"}, {"entries[1].value", std::to_string(e.need)}},
+                      why);
+}
+
+namespace {
+
+// A task's 134-byte list record with its one kill goal: accepted at 1, on
+// its first hint step, taken once.
+std::string HuntTaskRecord(const ScenarioHunt& h, int32_t felled) {
+    std::vector<uint8_t> r(134, 0);
+    bytes::StoreLe16(r.data(), static_cast<uint16_t>(h.task));
+    bytes::StoreLe32(r.data() + 2, 1);
+    r[6] = 1;
+    r[7] = 1;
+    r[39] = 1;
+    bytes::StoreLe16(r.data() + 40, static_cast<uint16_t>(h.monster));
+    bytes::StoreLe16(r.data() + 42, static_cast<uint16_t>(felled));
+    bytes::StoreLe16(r.data() + 44, static_cast<uint16_t>(h.count));
+    r[101] = 1;
+    std::string hex;
+    char b[3];
+    for (uint8_t v : r) {
+        std::snprintf(b, sizeof b, "%02x", v);
+        hex += b;
+    }
+    return hex;
+}
+
+}  // namespace
+
+void TestServer::RewardFelled(Conn& conn, const scenario::ActorValues& monster) {
+    const std::shared_ptr<const Scenario> sc = CurrentScenario();
+    std::string why;
+    if (sc->experience.set) {
+        conn.experience = std::min<int64_t>(conn.experience + sc->experience.gain, INT32_MAX);
+        if (!SendFields(conn, 19, {}, {{"count", "1"}, {"entries[0].type", "43"}, {"entries[0].value", std::to_string(conn.experience)}},
+                        &why))
+            NoteFailure("play: " + why);
+    }
+    for (const ScenarioHunt& h : sc->hunts) {
+        if (h.monster != monster.record) continue;
+        int32_t& felled = conn.hunted[h.task];
+        if (felled >= h.count) continue;
+        ++felled;
+        // The kill goal's progress (operation 4); the last one also takes the
+        // task off the accepted list (3) and onto the finished one (1), the
+        // finished entry {task, finish stamp, times}.
+        const std::string record = HuntTaskRecord(h, felled);
+        std::vector<ScenarioField> progress = {{"operation", "4"}, {"count", "1"}, {"tasks", "hex:" + record}, {"finOperation", "4"}};
+        bool ok = SendFields(conn, 29, {}, progress, &why);
+        if (ok && felled == h.count) {
+            char finished[20];
+            std::snprintf(finished, sizeof finished, "%02x%02x020000000100", h.task & 0xFF, (h.task >> 8) & 0xFF);
+            ok = SendFields(conn, 29, {},
+                            {{"operation", "3"}, {"count", "1"}, {"tasks", "hex:" + record}, {"finOperation", "1"}, {"finCount", "1"},
+                             {"finished", std::string("hex:") + finished}},
+                            &why);
+        }
+        if (!ok) NoteFailure("play: " + why);
+    }
 }
 
 void TestServer::ReturnFallen(Conn& conn) {
