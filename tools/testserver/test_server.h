@@ -218,7 +218,6 @@ private:
     void AnswerShopDialog(Conn& conn, const std::vector<uint8_t>& rec);
     void AnswerShopBuy(Conn& conn, const std::vector<uint8_t>& rec);
     void SendGoods(Conn& conn, int32_t npc);
-<<<<<<< HEAD
     // A player of the scenario's "offer" asked to trade (request 26): he
     // takes it, offers his item and locks; the character's lock is followed
     // by his confirmation and the character's ends the trade with the item
@@ -229,14 +228,12 @@ private:
     // and the flower shower plays over the character (message 17 code 1028,
     // effect 77); too few flowers send nothing.
     void AnswerFlowers(Conn& conn, const std::vector<uint8_t>& rec);
-=======
     // A scenario's "experience" and "hunt" under play: the character's
     // experience as the town is shown, and what a monster he fells gives
     // him: experience (message 19) and a step of the tasks it counts
     // towards (message 29: the progress, then the task finished).
     bool SendExperience(Conn& conn, std::string* why);
     void RewardFelled(Conn& conn, const scenario::ActorValues& monster);
->>>>>>> t9c
     void EchoMessage(int id, const uint8_t* record, int length);
     // A scenario's "on" replies to a request just read (its record decoded
     // to the description's size).
