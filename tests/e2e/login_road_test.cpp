@@ -1065,6 +1065,227 @@ protected:
         EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
         EXPECT_EQ(0, client_.Close()) << client_.Log();
     }
+    // ---- the bag and the bar ----
+    // The first request of that kind (and sub-code, when given) the server
+    // echoed after its first `echoed` lines, field by field (empty when none
+    // came in time).
+    RequestFieldList EchoedRequest(size_t echoed, const std::string& meta, const std::string& sub = "") {
+        RequestFieldList found;
+        Until([&] {
+            const std::vector<std::string> echo = server_.Echo();
+            for (size_t i = echoed; i < echo.size(); ++i) {
+                const RequestFieldList f = ParseRequestLine(echo[i]);
+                if (f.empty() || f[0].second != meta) continue;
+                if (!sub.empty() && !(f.size() > 1 && f[1].first == "sub" && f[1].second == sub)) continue;
+                found = f;
+                return true;
+            }
+            return false;
+        }, 30);
+        return found;
+    }
+    // Moves the pointer there and waits until the client has seen it there.
+    void PointerTo(int x, int y) {
+        client_.MouseTo(x, y);
+        Until([&] { return Run("(function() local c = Win_GetCursorInfo() return c.x * 10000 + c.y end)()") == x * 10000 + y; }, 30);
+    }
+    void DoubleClickOn(const std::string& path) {
+        const auto [x, y] = Middle(path);
+        PointerTo(x, y);
+        yxtest::Shell(client_.DisplayPrefix() + "xdotool click --repeat 2 --delay 80 1");
+        PointerTo(x + 1, y);
+        PointerTo(x, y);
+    }
+    // An item taken up with a click on its cell (it follows the pointer)
+    // and put down with a click on another.
+    void DragOnto(const std::string& from, const std::string& to) {
+        const auto [x1, y1] = Middle(from);
+        const auto [x2, y2] = Middle(to);
+        PointerTo(x1, y1);
+        client_.Click(x1, y1);
+        Until([this] { return Run("Win_GetDragInfo().type ~= -1 and 1 or 0") == 1; }, 30);
+        PointerTo(x2, y2);
+        client_.Click(x2, y2);
+        Until([this] { return Run("Win_GetDragInfo().type == -1 and 1 or 0") == 1; }, 30);
+    }
+    // Whether the tip of a container's slot names the item (an empty slot has none).
+    std::string Holds(int container, int slot, const std::string& name) {
+        return "string.find((GetTooltip(" + std::to_string(container) + ", " + std::to_string(slot) + ", 0, 0) or {}).desc or '', '" +
+               name + "', 1, true)";
+    }
+    std::string Empty(int container, int slot) {
+        return "((GetTooltip(" + std::to_string(container) + ", " + std::to_string(slot) + ", 0, 0) or {}).desc or '') == ''";
+    }
+    void Shot(const std::string& golden, const std::string& crop) {
+        std::string why;
+        EXPECT_TRUE(client_.MatchesGolden(golden, 60, &why, [this] { client_.MouseTo(1000, 20); }, crop)) << golden << ": " << why;
+    }
+    // The bronze sword of bag 3 put on by a double click: the wooden sword
+    // it replaces goes to its bag slot; a double click on the worn sword
+    // takes it off into the first empty slot; the wooden sword dragged onto
+    // the weapon's slot is worn again.
+    void TheSwordIsWornAndTakenOff() {
+        EnterTown();
+        if (HasFatalFailure()) return;
+        ClickOn("UI.gameui.bar.bagbtn");
+        ClickOn("UI.gameui.bar.equipbtn");
+        ASSERT_TRUE(Until([this] { return Shown("UI.gameui.bag") && Shown("UI.gameui.equip"); }, 30)) << client_.Log();
+        ASSERT_EQ(Run("(" + Holds(3, 0, "青铜剑") + " and " + Holds(5, 3, "木剑") + " and " + Empty(3, 1) + " and GetNumUsedSlot(5) == 6) and 1 or 0"), 1);
+
+        size_t echoed = server_.Echo().size();
+        DoubleClickOn("UI.gameui.bag.s2_0");
+        // Sub 3: bag slot 0 onto the weapon's slot (3) of the first set.
+        EXPECT_EQ(EchoedRequest(echoed, "Clt23", "0x3"),
+                  (RequestFieldList{{"meta", "Clt23"}, {"sub", "0x3"}, {"a", "0x0"}, {"b", "0x3"}, {"c", "0x0"}}))
+            << ::testing::PrintToString(server_.Echo());
+        EXPECT_TRUE(Until([this] { return Run("(" + Holds(5, 3, "青铜剑") + " and " + Holds(3, 0, "木剑") + ") and 1 or 0") == 1; }, 30))
+            << Text("GetTooltip(5, 3, 0, 0).desc");
+        Shot("town_sword_worn", "244x192+380+160");
+        Shot("town_sword_worn_bag", "404x192+620+400");
+
+        echoed = server_.Echo().size();
+        DoubleClickOn("UI.gameui.equip.s0_3");
+        // Sub 4: into bag 3's first empty slot (1), from the weapon's slot, first set.
+        EXPECT_EQ(EchoedRequest(echoed, "Clt23", "0x4"),
+                  (RequestFieldList{{"meta", "Clt23"}, {"sub", "0x4"}, {"a", "0x1"}, {"b", "0x3"}, {"c", "0x0"}}))
+            << ::testing::PrintToString(server_.Echo());
+        // The weapon's slot emptied (five pieces worn of six).
+        EXPECT_TRUE(Until([this] { return Run("(GetNumUsedSlot(5) == 5 and " + Holds(3, 1, "青铜剑") + " and " + Holds(3, 0, "木剑") + ") and 1 or 0") == 1; }, 30))
+            << Text("tostring((GetTooltip(5, 3, 0, 0) or {}).desc) .. '|' .. tostring((GetTooltip(3, 1, 0, 0) or {}).desc) .. '|' .. tostring((GetTooltip(3, 0, 0, 0) or {}).desc)")
+            << ::testing::PrintToString(server_.List("sent"));
+        Shot("town_sword_taken_off", "244x192+380+160");
+        Shot("town_sword_taken_off_bag", "404x192+620+400");
+
+        echoed = server_.Echo().size();
+        DragOnto("UI.gameui.bag.s2_0", "UI.gameui.equip.s0_3");
+        EXPECT_EQ(EchoedRequest(echoed, "Clt23", "0x3"),
+                  (RequestFieldList{{"meta", "Clt23"}, {"sub", "0x3"}, {"a", "0x0"}, {"b", "0x3"}, {"c", "0x0"}}))
+            << ::testing::PrintToString(server_.Echo());
+        EXPECT_TRUE(Until([this] { return Run("(" + Holds(5, 3, "木剑") + " and " + Empty(3, 0) + " and GetNumUsedSlot(5) == 6) and 1 or 0") == 1; }, 30))
+            << Text("GetTooltip(5, 3, 0, 0).desc");
+        EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
+        EXPECT_EQ(0, client_.Close()) << client_.Log();
+    }
+    // A stack of 神秘卷轴 dragged to an empty slot moves there; the 小还丹
+    // stack dragged onto another empty slot asks how many, and five go.
+    void ItemsMoveAndSplitInTheBag() {
+        EnterTown();
+        if (HasFatalFailure()) return;
+        ClickOn("UI.gameui.bar.bagbtn");
+        ASSERT_TRUE(Until([this] { return Shown("UI.gameui.bag"); }, 30)) << client_.Log();
+        ASSERT_EQ(Run("(" + Holds(1, 3, "神秘卷轴") + " and " + Empty(1, 6) + " and " + Empty(1, 8) + ") and 1 or 0"), 1);
+
+        size_t echoed = server_.Echo().size();
+        DragOnto("UI.gameui.bag.s0_3", "UI.gameui.bag.s0_6");
+        // Sub 7: bag 1, from slot 3 to slot 6, the one scroll.
+        EXPECT_EQ(EchoedRequest(echoed, "Clt23", "0x7"),
+                  (RequestFieldList{{"meta", "Clt23"}, {"sub", "0x7"}, {"code", "0x1"}, {"source", "0x3"}, {"target", "0x6"}, {"amount", "1"}}))
+            << ::testing::PrintToString(server_.Echo());
+        EXPECT_TRUE(Until([this] { return Run("(" + Holds(1, 6, "神秘卷轴") + " and " + Empty(1, 3) + ") and 1 or 0") == 1; }, 30))
+            << Text("tostring((GetTooltip(1, 6, 0, 0) or {}).desc)");
+
+        echoed = server_.Echo().size();
+        DragOnto("UI.gameui.bag.s0_0", "UI.gameui.bag.s0_8");
+        ASSERT_TRUE(Until([this] { return Shown("UI.gameui.countask"); }, 30)) << client_.Log();
+        DoubleClickOn("UI.gameui.countask.amount");
+        ASSERT_TRUE(client_.TypeBytes("5"));
+        EXPECT_TRUE(Until([this] { return Run("Win_GetText('UI.gameui.countask.amount') == '5' and 1 or 0") == 1; }, 30))
+            << Text("Win_GetText('UI.gameui.countask.amount')");
+        ClickOn("UI.gameui.countask.ok");
+        EXPECT_EQ(EchoedRequest(echoed, "Clt23", "0x7"),
+                  (RequestFieldList{{"meta", "Clt23"}, {"sub", "0x7"}, {"code", "0x1"}, {"source", "0x0"}, {"target", "0x8"}, {"amount", "5"}}))
+            << ::testing::PrintToString(server_.Echo());
+        EXPECT_TRUE(Until([this] { return Run("(" + Holds(1, 8, "小还丹") + " and " + Holds(1, 0, "小还丹") + ") and 1 or 0") == 1; }, 30))
+            << Text("tostring((GetTooltip(1, 8, 0, 0) or {}).desc)");
+        // 293 left where they were, 5 in the new slot, the scroll in its slot.
+        Shot("town_bag_split", "404x120+620+400");
+        EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
+        EXPECT_EQ(0, client_.Close()) << client_.Log();
+    }
+    // 大还丹 dragged onto the shortcut bar stays there; a double click on
+    // the bar uses it on the character: one fewer, his life up from 480 to
+    // the full 500, the potion cooling down on the bar and in the bag. Once
+    // cooled, a double click in the bag uses another.
+    void APotionFromTheBarHeals() {
+        EnterTown();
+        if (HasFatalFailure()) return;
+        ClickOn("UI.gameui.bar.bagbtn");
+        ASSERT_TRUE(Until([this] { return Shown("UI.gameui.bag"); }, 30)) << client_.Log();
+        ASSERT_TRUE(Until([this] { return Run("GetMainPlayerInfo().CURHP == 480 and 1 or 0") == 1; }, 30));
+        ASSERT_EQ(Run("GetNumUsedSlot(0)"), 0);
+
+        size_t echoed = server_.Echo().size();
+        DragOnto("UI.gameui.bag.s0_1", "UI.gameui.bar.s0_1");
+        // Sub 5: bar slot 1, bag 1's code, the item.
+        EXPECT_EQ(EchoedRequest(echoed, "Clt23", "0x5"),
+                  (RequestFieldList{{"meta", "Clt23"}, {"sub", "0x5"}, {"slot", "0x1"}, {"code", "0x1"}, {"value", "3002"}}))
+            << ::testing::PrintToString(server_.Echo());
+        EXPECT_TRUE(Until([this] { return Run("(GetNumUsedSlot(0) == 1 and " + Holds(0, 1, "大还丹") + ") and 1 or 0") == 1; }, 30))
+            << Text("tostring((GetTooltip(0, 1, 0, 0) or {}).desc)");
+        Shot("town_bar_potion", "120x38+232+730");
+
+        // Used from the bar on a standing clock, so its cool-down stays drawn.
+        echoed = server_.Echo().size();
+        ASSERT_TRUE(client_.HoldClock(true)) << client_.Log();
+        DoubleClickOn("UI.gameui.bar.s0_1");
+        const RequestFieldList use = EchoedRequest(echoed, "Clt23", "0x2");
+        ASSERT_GE(use.size(), 5u) << ::testing::PrintToString(server_.Echo());
+        EXPECT_EQ(RequestFieldList(use.begin(), use.begin() + 5),
+                  (RequestFieldList{{"meta", "Clt23"}, {"sub", "0x2"}, {"code", "0x1"}, {"slot", "0x1"}, {"target", "20001"}}))
+            << ::testing::PrintToString(use);
+        EXPECT_TRUE(Until([this] {
+            return Run("(GetMainPlayerInfo().CURHP == 500 and Win_GetText('UI.gameui.selfhead.hp.text') == '500/500') and 1 or 0") == 1;
+        }, 30)) << Text("Win_GetText('UI.gameui.selfhead.hp.text')");
+        // 4 left, shaded while they cool, on the bar and in the bag.
+        Shot("town_bar_potion_cooling", "120x38+232+730");
+        Shot("town_bag_potion_cooling", "120x40+624+428");
+        ASSERT_TRUE(client_.HoldClock(false)) << client_.Log();
+
+        // Cooled (the shade gone), the bag's own double click uses the next.
+        Shot("town_bag_potion_cooled", "120x40+624+428");
+        echoed = server_.Echo().size();
+        DoubleClickOn("UI.gameui.bag.s0_1");
+        const RequestFieldList again = EchoedRequest(echoed, "Clt23", "0x2");
+        ASSERT_GE(again.size(), 5u) << ::testing::PrintToString(server_.Echo());
+        EXPECT_EQ(RequestFieldList(again.begin(), again.begin() + 5),
+                  (RequestFieldList{{"meta", "Clt23"}, {"sub", "0x2"}, {"code", "0x1"}, {"slot", "0x1"}, {"target", "20001"}}))
+            << ::testing::PrintToString(again);
+        // 3 left.
+        Shot("town_bag_potion_again", "120x40+624+428");
+        EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
+        EXPECT_EQ(0, client_.Close()) << client_.Log();
+    }
+    // Two of the ten free points put on 力量 with its "+" and confirmed:
+    // the request names them, and the answer shows 8 left and 力量 changed.
+    void PointsSpentOnTheCharacterPage() {
+        EnterTown();
+        if (HasFatalFailure()) return;
+        ClickOn("UI.gameui.pagebar.character");
+        ASSERT_TRUE(Until([this] { return Shown("UI.gameui.character"); }, 30)) << client_.Log();
+        EXPECT_TRUE(Until([this] {
+            return Run("(Win_GetText('UI.gameui.character.points') == '剩余点数 10' and Win_GetText('UI.gameui.character.vSTR') ~= '') and 1 or 0") == 1;
+        }, 30)) << Text("Win_GetText('UI.gameui.character.points')");
+        const int str = std::atoi(Text("Win_GetText('UI.gameui.character.vSTR')").c_str());
+        const std::string shows = "Win_GetText('UI.gameui.character.vSTR') == '";
+        ClickOn("UI.gameui.character.pSTR");
+        EXPECT_TRUE(Until([&] { return Run("(" + shows + std::to_string(str + 1) + "') and 1 or 0") == 1; }, 30))
+            << str << " " << Text("Win_GetText('UI.gameui.character.vSTR')");
+        ClickOn("UI.gameui.character.pSTR");
+        EXPECT_TRUE(Until([&] { return Run("(" + shows + std::to_string(str + 2) + "' and Win_GetText('UI.gameui.character.points') == '剩余点数 8') and 1 or 0") == 1; }, 30));
+        const size_t echoed = server_.Echo().size();
+        ClickOn("UI.gameui.character.ok");
+        const RequestFieldList points = EchoedRequest(echoed, "CltUsePoints");
+        EXPECT_EQ(points, (RequestFieldList{{"meta", "CltUsePoints"}, {"count", "1"}, {"type", "1"}, {"points", "2"}}))
+            << ::testing::PrintToString(server_.Echo());
+        // The preview is gone with the confirmation: what shows is the server's.
+        EXPECT_TRUE(Until([&] {
+            return Run("(Win_GetText('UI.gameui.character.points') == '剩余点数 8' and "
+                       "Win_GetText('UI.gameui.character.vSTR') ~= '" + std::to_string(str) + "') and 1 or 0") == 1;
+        }, 30)) << str << " " << Text("Win_GetText('UI.gameui.character.points') .. ' ' .. Win_GetText('UI.gameui.character.vSTR')");
+        Shot("town_points_spent", "180x170+24+156");
+        EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
+        EXPECT_EQ(0, client_.Close()) << client_.Log();
+    }
     // The task mark over the hunter is an effect that bobs, so no picture
     // matches it every time: its yellow is counted in the region above him.
     bool HunterMarkShown() {
@@ -1812,6 +2033,14 @@ TEST_F(DemoTown, TheTeamFamilyAndFriendLinesComeBack) { TheTeamFamilyAndFriendLi
 TEST_F(DemoTown, AnItemLinkedInTheChatShowsTheItem) { AnItemLinkedInTheChatShowsTheItem(); }
 // Felled wolves give experience and count towards the swordsman's trial.
 TEST_F(DemoTown, TheWolvesGiveExperienceAndTheTrialsProgress) { TheWolvesGiveExperienceAndTheTrialsProgress(); }
+
+TEST_F(DemoTown, TheSwordIsWornAndTakenOff) { TheSwordIsWornAndTakenOff(); }
+
+TEST_F(DemoTown, ItemsMoveAndSplitInTheBag) { ItemsMoveAndSplitInTheBag(); }
+
+TEST_F(DemoTown, APotionFromTheBarHeals) { APotionFromTheBarHeals(); }
+
+TEST_F(DemoTown, PointsSpentOnTheCharacterPage) { PointsSpentOnTheCharacterPage(); }
 
 TEST_F(DemoTownLate, TheTownShowsItsPeopleWolvesAndDrops) { TownShowsItsPeopleWolvesAndDrops(); }
 

@@ -55,6 +55,17 @@
 //                                      and a purchase of them (request 25 sub
 //                                      0) the purse pays for with the money
 //                                      taken and the goods in bag 1
+//                                      ; and the bag and the bar: a piece of
+//                                      bag 3 worn (request 23 sub 3) with the
+//                                      piece it replaces in its slot, a worn
+//                                      piece taken off (sub 4) into bag 3, a
+//                                      move or split in one bag (sub 7), a
+//                                      shortcut set or cleared (subs 5, 6)
+//                                      with the bar's entry, an item of bags
+//                                      1-2 used (sub 2) one fewer, 小还丹 and
+//                                      大还丹 raising life (message 19), and
+//                                      attribute points spent (request 19)
+//                                      with the attributes and free points
 //   goods <npc> <item> <price>         a good the townsperson with that actor
 //                                      id sells, for play (one line each)
 //   offer <actor> <item> <count>       for play: the player with that actor id,

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <tuple>
 
@@ -114,6 +115,16 @@ struct TestServer::Conn {
     int32_t dealPartner = 0;  // the "offer" player trading with the character (0: none)
     int64_t experience = 0;               // attribute 43 as last sent
     std::map<int32_t, int32_t> hunted;    // task id to the monsters felled for it
+    // The bag and the bar (play): the attribute blocks of the pieces in bag
+    // 3 and worn (container 5, whose pieces join `bags` once this is
+    // ready), the character's life and the attributes points go to.
+    struct Kit {
+        bool ready = false;
+        std::map<std::pair<int, int>, std::vector<uint8_t>> blocks;
+        int32_t hp = 0, maxHp = 0;
+        std::map<int, int32_t> attribs;  // by attribute type; 45 the free points
+    };
+    Kit kit;
     struct Request {
         int id;
         std::vector<uint8_t> record;
@@ -1456,6 +1467,226 @@ void TestServer::ReturnFallen(Conn& conn) {
     }
 }
 
+// ---- the bag and the bar ----
+// What a live server answers when the player wears, takes off, moves or
+// splits his items, sets his shortcut bar, uses a potion and spends his
+// attribute points: the item changes (message 23) and attribute changes
+// (message 19) of the slots and values that changed, kept per connection.
+
+namespace {
+
+constexpr int kWornSet = 5;       // the worn set's container (its change type 4)
+constexpr int kFullBag = 3;       // bag 3 holds equipment, sent as full records
+constexpr int kFullSize = 180, kShortSize = 34, kChangeSize = 6802;
+constexpr int kAttribHp = 33, kAttribFreePoints = 45;
+constexpr int32_t kPotionHeal = 10;  // 小还丹 heals a little, 大还丹 ten times as much
+// The attributes free points may go to.
+constexpr int kPointAttribs[] = {1, 3, 5, 7, 9, 61};
+
+// The item-change type of a container's list (bags 1..3, the worn set).
+int ChangeType(int container) { return container == kWornSet ? 4 : container; }
+
+bool IsFullContainer(int container) { return container == kFullBag || container == kWornSet; }
+
+}  // namespace
+
+void TestServer::KitReady(Conn& conn) {
+    Conn::Kit& k = conn.kit;
+    if (k.ready || !conn.world) return;
+    const scenario::PlayerValues& p = conn.world->player;
+    for (const scenario::BagItem& i : p.items)
+        if (i.container == kFullBag && i.attribs.size() == kFullSize) k.blocks[{kFullBag, i.slot}] = i.attribs;
+    for (const scenario::EquipValue& e : p.equip) {
+        conn.bags[{kWornSet, e.slot}] = Conn::Held{e.itemId, 1};
+        if (e.attribs.size() == kFullSize) k.blocks[{kWornSet, e.slot}] = e.attribs;
+    }
+    k.hp = p.hp;
+    k.maxHp = p.maxHp;
+    k.attribs[kAttribFreePoints] = p.freePoints;
+    k.ready = true;
+}
+
+// The record of a slot as its change list carries it: full (the attribute
+// block) for bag 3 and the worn set, short otherwise; item id 0 empties it.
+std::vector<uint8_t> TestServer::SlotRecord(Conn& conn, int container, int slot) {
+    const bool full = IsFullContainer(container);
+    std::vector<uint8_t> r(full ? kFullSize : kShortSize, 0);
+    const auto it = conn.bags.find({container, slot});
+    if (it != conn.bags.end()) {
+        const auto block = conn.kit.blocks.find({container, slot});
+        if (full && block != conn.kit.blocks.end()) r = block->second;
+        bytes::StoreLe16(r.data() + 1, static_cast<uint16_t>(it->second.itemId));
+        if (!full) bytes::StoreLe32(r.data() + 7, static_cast<uint32_t>(it->second.count));
+    }
+    r[0] = static_cast<uint8_t>(slot);
+    return r;
+}
+
+// One message 23 with a change list for each container named, each list
+// holding the records of its slots.
+void TestServer::SendSlots(Conn& conn, const std::vector<std::pair<int, std::vector<int>>>& lists) {
+    std::vector<uint8_t> rec(static_cast<size_t>(RecordSize(23)), 0);
+    int n = 0;
+    for (const auto& [container, slots] : lists) {
+        const size_t at = 2 + static_cast<size_t>(kChangeSize) * static_cast<size_t>(n);
+        if (at + kChangeSize > rec.size()) break;
+        rec[at] = static_cast<uint8_t>(ChangeType(container));
+        rec[at + 1] = static_cast<uint8_t>(slots.size());
+        size_t r = at + 2;
+        for (int slot : slots) {
+            const std::vector<uint8_t> one = SlotRecord(conn, container, slot);
+            if (r + one.size() > at + kChangeSize) break;
+            std::copy(one.begin(), one.end(), rec.begin() + static_cast<std::ptrdiff_t>(r));
+            r += one.size();
+        }
+        ++n;
+    }
+    rec[1] = static_cast<uint8_t>(n);
+    SendTo(conn, 23, rec);
+}
+
+// Message 19: each attribute with its value (the first of an entry's values).
+void TestServer::SendAttribs(Conn& conn, const std::vector<std::pair<int, int32_t>>& values) {
+    std::vector<uint8_t> rec(static_cast<size_t>(RecordSize(19)), 0);
+    int n = 0;
+    for (const auto& [type, value] : values) {
+        const size_t at = 2 + 26 * static_cast<size_t>(n);
+        if (at + 26 > rec.size()) break;
+        Put16(rec.data() + at, static_cast<uint16_t>(type));
+        Put32(rec.data() + at + 2, static_cast<uint32_t>(value));
+        ++n;
+    }
+    Put16(rec.data(), static_cast<uint16_t>(n));
+    SendTo(conn, 19, rec);
+}
+
+// Moves what one slot holds to another (either may be empty), blocks and all.
+void TestServer::SwapSlots(Conn& conn, std::pair<int, int> a, std::pair<int, int> b) {
+    auto& bags = conn.bags;
+    auto ha = bags.find(a), hb = bags.find(b);
+    std::optional<Conn::Held> held[2];
+    if (ha != bags.end()) held[0] = ha->second, bags.erase(ha);
+    if (hb != bags.end()) held[1] = hb->second, bags.erase(hb);
+    if (held[0]) bags[b] = *held[0];
+    if (held[1]) bags[a] = *held[1];
+    auto& blocks = conn.kit.blocks;
+    auto ia = blocks.find(a), ib = blocks.find(b);
+    std::optional<std::vector<uint8_t>> va, vb;
+    if (ia != blocks.end()) va = std::move(ia->second), blocks.erase(ia);
+    if (ib != blocks.end()) vb = std::move(ib->second), blocks.erase(ib);
+    if (va) blocks[b] = std::move(*va);
+    if (vb) blocks[a] = std::move(*vb);
+}
+
+void TestServer::AnswerBagAndBar(Conn& conn, int id, const std::vector<uint8_t>& rec) {
+    KitReady(conn);
+    if (!conn.kit.ready) return;
+    if (id == 19) {
+        // The points the request puts on each attribute, all or none: more
+        // than the free points, or an attribute points do not go to, is no deal.
+        int32_t count = 0;
+        if (!ReadRequestFields(19, rec, {"count"}, &count) || count <= 0 || count > 6) return;
+        std::vector<std::pair<int, int32_t>> put;
+        int64_t total = 0;
+        int pairsAt = 0, size = 0, cls = 0;
+        if (!FindField(ClientMessageMeta(19), "pairs", &pairsAt, &size, &cls)) return;
+        for (int i = 0; i < count; ++i) {
+            // Each pair {u16 attribute type, u16 points}.
+            const size_t at = static_cast<size_t>(pairsAt) + 4 * static_cast<size_t>(i);
+            if (at + 4 > rec.size()) return NoteFailure("play: a points request's pair " + std::to_string(i) + " lies past it");
+            const int32_t pair[2] = {bytes::LoadLe16(rec.data() + at), bytes::LoadLe16(rec.data() + at + 2)};
+            if (std::find(std::begin(kPointAttribs), std::end(kPointAttribs), pair[0]) == std::end(kPointAttribs) ||
+                pair[1] <= 0)
+                return NoteFailure("play: points " + std::to_string(pair[1]) + " on attribute " + std::to_string(pair[0]));
+            total += pair[1];
+            put.push_back({pair[0], pair[1]});
+        }
+        int32_t& free = conn.kit.attribs[kAttribFreePoints];
+        if (total > free) return NoteFailure("play: " + std::to_string(total) + " points asked, " + std::to_string(free) + " free");
+        std::vector<std::pair<int, int32_t>> values;
+        for (const auto& [type, points] : put) values.push_back({type, conn.kit.attribs[type] += points});
+        free -= static_cast<int32_t>(total);
+        values.push_back({kAttribFreePoints, free});
+        return SendAttribs(conn, values);
+    }
+    int32_t v[4] = {};
+    if (!ReadRequestFields(23, rec, {"sub"}, v)) return;
+    switch (v[0]) {
+    case 2: {  // an item used: one of the stack goes, a potion heals
+        if (!ReadRequestFields(23, rec, {"sub", "data.use.code", "data.use.slot"}, v)) return;
+        const std::pair<int, int> at{v[1], v[2]};
+        const auto it = conn.bags.find(at);
+        if (v[1] < 1 || v[1] > 2 || it == conn.bags.end()) return;
+        const int32_t item = it->second.itemId;
+        if (--it->second.count <= 0) conn.bags.erase(it);
+        SendSlots(conn, {{at.first, {at.second}}});
+        if (item == 3001 || item == 3002) {
+            conn.kit.hp = std::min(conn.kit.maxHp, conn.kit.hp + (item == 3001 ? kPotionHeal : 10 * kPotionHeal));
+            SendAttribs(conn, {{kAttribHp, conn.kit.hp}});
+        }
+        return;
+    }
+    case 3: {  // a piece of bag 3 put on: what was worn there goes to its slot
+        if (!ReadRequestFields(23, rec, {"sub", "data.wear.a", "data.wear.b", "data.wear.c"}, v)) return;
+        const std::pair<int, int> from{kFullBag, v[1]}, to{kWornSet, v[2]};
+        if (!conn.bags.count(from) || v[2] < 0 || v[2] >= 24) return;
+        SwapSlots(conn, from, to);
+        return SendSlots(conn, {{kFullBag, {from.second}}, {kWornSet, {to.second}}});
+    }
+    case 4: {  // a worn piece taken off into an empty slot of bag 3
+        if (!ReadRequestFields(23, rec, {"sub", "data.equip.a", "data.equip.b", "data.equip.c"}, v)) return;
+        const std::pair<int, int> to{kFullBag, v[1]}, from{kWornSet, v[2]};
+        if (!conn.bags.count(from) || conn.bags.count(to) || v[1] < 0 || v[1] >= kPickBagSlots) return;
+        SwapSlots(conn, from, to);
+        return SendSlots(conn, {{kFullBag, {to.second}}, {kWornSet, {from.second}}});
+    }
+    case 5: case 6: {  // a shortcut set or cleared: the bar's entry as it now is
+        if (!ReadRequestFields(23, rec, {"sub", "data.shortcut.slot", "data.shortcut.code", "data.shortcut.value"}, v))
+            return;
+        if (v[1] < 0 || v[1] >= 64) return;
+        uint8_t entry[4] = {static_cast<uint8_t>(v[1]), 0xFF, 0, 0};
+        if (v[0] == 5 && v[3] != 0) {
+            entry[1] = static_cast<uint8_t>(v[2]);
+            bytes::StoreLe16(entry + 2, static_cast<uint16_t>(v[3]));
+        }
+        std::vector<uint8_t> out(static_cast<size_t>(RecordSize(23)), 0);
+        out[1] = 1;
+        out[2] = 5;
+        out[3] = 1;
+        std::copy(std::begin(entry), std::end(entry), out.begin() + 4);
+        SendTo(conn, 23, out);
+        return;
+    }
+    case 7: {  // a move in one bag: onto an empty slot (all or part of a stack), a stack of the same, or a swap
+        if (!ReadRequestFields(23, rec, {"sub", "data.move.code", "data.move.source", "data.move.target"}, v)) return;
+        int32_t amount = 0;
+        if (!ReadRequestFields(23, rec, {"data.move.amount"}, &amount)) return;
+        const int bag = v[1];
+        const std::pair<int, int> from{bag, v[2]}, to{bag, v[3]};
+        const auto src = conn.bags.find(from);
+        if (bag < 1 || bag > 3 || from == to || v[3] < 0 || v[3] >= kPickBagSlots || src == conn.bags.end() ||
+            amount <= 0 || amount > src->second.count)
+            return;
+        const auto dst = conn.bags.find(to);
+        if (dst == conn.bags.end() && amount < src->second.count) {
+            conn.bags[to] = Conn::Held{src->second.itemId, amount};
+            src->second.count -= amount;
+        } else if (dst != conn.bags.end() && dst->second.itemId == src->second.itemId && bag != kFullBag) {
+            const int32_t moved = std::min(amount, kStackSize - dst->second.count);
+            if (moved <= 0) return;
+            dst->second.count += moved;
+            if ((src->second.count -= moved) <= 0) conn.bags.erase(src);
+        } else if (amount == src->second.count) {
+            SwapSlots(conn, from, to);
+        } else {
+            return;  // part of a stack onto another item: no room for it
+        }
+        return SendSlots(conn, {{bag, {from.second, to.second}}});
+    }
+    default: return;
+    }
+}
+
 std::vector<uint8_t> TestServer::ItemAttributeRecords() {
     const std::shared_ptr<const scenario::DemoWorld> world = SessionWorld();
     if (!world) return {};
@@ -1897,6 +2128,7 @@ void TestServer::ServeZone(std::stop_token st, NetLinkPtr owned, int server) {
             break;
         case 23:
             if (CurrentScenario()->play) AnswerPickUp(*conn, conn->inbox.back().record);
+            if (CurrentScenario()->play) AnswerBagAndBar(*conn, 23, conn->inbox.back().record);
             break;
         case 22:
             if (CurrentScenario()->play) AnswerShopDialog(*conn, conn->inbox.back().record);
@@ -1909,6 +2141,9 @@ void TestServer::ServeZone(std::stop_token st, NetLinkPtr owned, int server) {
             break;
         case 90:
             if (CurrentScenario()->play) AnswerFlowers(*conn, conn->inbox.back().record);
+            break;
+        case 19:
+            if (CurrentScenario()->play) AnswerBagAndBar(*conn, 19, conn->inbox.back().record);
             break;
         case 10: {
             conn->roleName.assign(reinterpret_cast<const char*>(rec), strnlen(reinterpret_cast<const char*>(rec), 32));

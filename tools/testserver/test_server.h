@@ -234,6 +234,17 @@ private:
     // towards (message 29: the progress, then the task finished).
     bool SendExperience(Conn& conn, std::string* why);
     void RewardFelled(Conn& conn, const scenario::ActorValues& monster);
+    // The bag and the bar, for a scenario with play: wearing (request 23 sub
+    // 3), taking off (4), shortcuts set and cleared (5, 6), moves and splits
+    // in a bag (7), an item used (2: one fewer, a potion heals) and attribute
+    // points spent (request 19), each answered with the slots and values that
+    // changed (messages 23 and 19).
+    void AnswerBagAndBar(Conn& conn, int id, const std::vector<uint8_t>& rec);
+    void KitReady(Conn& conn);
+    std::vector<uint8_t> SlotRecord(Conn& conn, int container, int slot);
+    void SendSlots(Conn& conn, const std::vector<std::pair<int, std::vector<int>>>& lists);
+    void SendAttribs(Conn& conn, const std::vector<std::pair<int, int32_t>>& values);
+    void SwapSlots(Conn& conn, std::pair<int, int> a, std::pair<int, int> b);
     void EchoMessage(int id, const uint8_t* record, int length);
     // A scenario's "on" replies to a request just read (its record decoded
     // to the description's size).
