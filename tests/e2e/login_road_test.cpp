@@ -1116,7 +1116,8 @@ protected:
     std::string Empty(int container, int slot) {
         return "((GetTooltip(" + std::to_string(container) + ", " + std::to_string(slot) + ", 0, 0) or {}).desc or '') == ''";
     }
-    void Shot(const std::string& golden, const std::string& crop) {
+    // The pointer kept above the panels the bag and the bar open.
+    void KitShot(const std::string& golden, const std::string& crop) {
         std::string why;
         EXPECT_TRUE(client_.MatchesGolden(golden, 60, &why, [this] { client_.MouseTo(1000, 20); }, crop)) << golden << ": " << why;
     }
@@ -1140,8 +1141,8 @@ protected:
             << ::testing::PrintToString(server_.Echo());
         EXPECT_TRUE(Until([this] { return Run("(" + Holds(5, 3, "青铜剑") + " and " + Holds(3, 0, "木剑") + ") and 1 or 0") == 1; }, 30))
             << Text("GetTooltip(5, 3, 0, 0).desc");
-        Shot("town_sword_worn", "244x192+380+160");
-        Shot("town_sword_worn_bag", "404x192+620+400");
+        KitShot("town_sword_worn", "244x192+380+160");
+        KitShot("town_sword_worn_bag", "404x192+620+400");
 
         echoed = server_.Echo().size();
         DoubleClickOn("UI.gameui.equip.s0_3");
@@ -1153,8 +1154,8 @@ protected:
         EXPECT_TRUE(Until([this] { return Run("(GetNumUsedSlot(5) == 5 and " + Holds(3, 1, "青铜剑") + " and " + Holds(3, 0, "木剑") + ") and 1 or 0") == 1; }, 30))
             << Text("tostring((GetTooltip(5, 3, 0, 0) or {}).desc) .. '|' .. tostring((GetTooltip(3, 1, 0, 0) or {}).desc) .. '|' .. tostring((GetTooltip(3, 0, 0, 0) or {}).desc)")
             << ::testing::PrintToString(server_.List("sent"));
-        Shot("town_sword_taken_off", "244x192+380+160");
-        Shot("town_sword_taken_off_bag", "404x192+620+400");
+        KitShot("town_sword_taken_off", "244x192+380+160");
+        KitShot("town_sword_taken_off_bag", "404x192+620+400");
 
         echoed = server_.Echo().size();
         DragOnto("UI.gameui.bag.s2_0", "UI.gameui.equip.s0_3");
@@ -1198,7 +1199,7 @@ protected:
         EXPECT_TRUE(Until([this] { return Run("(" + Holds(1, 8, "小还丹") + " and " + Holds(1, 0, "小还丹") + ") and 1 or 0") == 1; }, 30))
             << Text("tostring((GetTooltip(1, 8, 0, 0) or {}).desc)");
         // 293 left where they were, 5 in the new slot, the scroll in its slot.
-        Shot("town_bag_split", "404x120+620+400");
+        KitShot("town_bag_split", "404x120+620+400");
         EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
         EXPECT_EQ(0, client_.Close()) << client_.Log();
     }
@@ -1222,7 +1223,7 @@ protected:
             << ::testing::PrintToString(server_.Echo());
         EXPECT_TRUE(Until([this] { return Run("(GetNumUsedSlot(0) == 1 and " + Holds(0, 1, "大还丹") + ") and 1 or 0") == 1; }, 30))
             << Text("tostring((GetTooltip(0, 1, 0, 0) or {}).desc)");
-        Shot("town_bar_potion", "120x38+232+730");
+        KitShot("town_bar_potion", "120x38+232+730");
 
         // Used from the bar on a standing clock, so its cool-down stays drawn.
         echoed = server_.Echo().size();
@@ -1237,12 +1238,12 @@ protected:
             return Run("(GetMainPlayerInfo().CURHP == 500 and Win_GetText('UI.gameui.selfhead.hp.text') == '500/500') and 1 or 0") == 1;
         }, 30)) << Text("Win_GetText('UI.gameui.selfhead.hp.text')");
         // 4 left, shaded while they cool, on the bar and in the bag.
-        Shot("town_bar_potion_cooling", "120x38+232+730");
-        Shot("town_bag_potion_cooling", "120x40+624+428");
+        KitShot("town_bar_potion_cooling", "120x38+232+730");
+        KitShot("town_bag_potion_cooling", "120x40+624+428");
         ASSERT_TRUE(client_.HoldClock(false)) << client_.Log();
 
         // Cooled (the shade gone), the bag's own double click uses the next.
-        Shot("town_bag_potion_cooled", "120x40+624+428");
+        KitShot("town_bag_potion_cooled", "120x40+624+428");
         echoed = server_.Echo().size();
         DoubleClickOn("UI.gameui.bag.s0_1");
         const RequestFieldList again = EchoedRequest(echoed, "Clt23", "0x2");
@@ -1251,7 +1252,7 @@ protected:
                   (RequestFieldList{{"meta", "Clt23"}, {"sub", "0x2"}, {"code", "0x1"}, {"slot", "0x1"}, {"target", "20001"}}))
             << ::testing::PrintToString(again);
         // 3 left.
-        Shot("town_bag_potion_again", "120x40+624+428");
+        KitShot("town_bag_potion_again", "120x40+624+428");
         EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
         EXPECT_EQ(0, client_.Close()) << client_.Log();
     }
@@ -1282,7 +1283,7 @@ protected:
             return Run("(Win_GetText('UI.gameui.character.points') == '剩余点数 8' and "
                        "Win_GetText('UI.gameui.character.vSTR') ~= '" + std::to_string(str) + "') and 1 or 0") == 1;
         }, 30)) << str << " " << Text("Win_GetText('UI.gameui.character.points') .. ' ' .. Win_GetText('UI.gameui.character.vSTR')");
-        Shot("town_points_spent", "180x170+24+156");
+        KitShot("town_points_spent", "180x170+24+156");
         EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
         EXPECT_EQ(0, client_.Close()) << client_.Log();
     }
