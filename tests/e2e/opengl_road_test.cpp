@@ -146,11 +146,9 @@ TEST_P(AcceleratedRoad, TheTownLooksAsOnTheTwoDimensionalDisplay) {
     // The two characters awaiting their deletion are shown from their
     // snapshots, grabbed from the screen: upright, as on the 2D display.
     // Each is grabbed on the first frame its parts have all loaded, which a
-    // loaded machine may reach after two equal grabs of the page without
-    // it: the page is held only once both are kept.
-    for (const char* name : {"紫烟", "石头"})
-        ASSERT_TRUE(client_.WaitForLog(std::string("figure: ") + name + " kept as a snapshot", 60)) << client_.Log();
-    const long figures = HeldDifference("page_actorsel", "96x240+792+250");
+    // loaded machine may reach after the page was held: a difference within
+    // them lets the clock go on a moment and holds it again.
+    const long figures = HeldDifference("page_actorsel", "96x240+792+250", "792,250 888,490");
     EXPECT_EQ(figures, 0) << "see " << (client_.folder() / "page_actorsel_gl.png");
     ASSERT_TRUE(client_.HoldClock(false)) << client_.Log();
     ASSERT_TRUE(Drive("actor wait 'loadmap:' 120")) << client_.Log();
