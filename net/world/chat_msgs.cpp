@@ -186,7 +186,9 @@ void OnChatMessage(const uint8_t* body, int length) {
     case 3: case 5: case 7: case 19: case 20:
         if (channel == 3) TrackReply(sender, fromMe, 3, b.U8(d + chat::noReply) != 0);
         text = DecodeAttachment(b, text);
-        Line(ChatChannelBit(channel, 0), text, sender);
+        // A whisper from another player reached this one: he is its
+        // receiver (without a receiver the line would read "X对说").
+        Line(ChatChannelBit(channel, 0), text, sender, channel == 3 && !fromMe && me ? me->GetName() : "");
         break;
     case 4: case 6: case 11: case 14: Line(ChatChannelBit(channel, 0), DecodeAttachment(b, text), sender, extra); break;
     case 18:

@@ -124,7 +124,8 @@ void LoadPets(const MsgBody& b, CMainPlayer* mp) {
             pets->RemoveAt(slot);
             continue;
         }
-        if (CItem* pet = pets->SetAt(slot, id, kItemBag, 1)) {
+        // Every pet in the bag is the pet item; the record says which pet it holds.
+        if (CItem* pet = pets->SetAt(slot, kPetItemId, kItemBag, 1)) {
             // The item keeps its record: summoning reads its stats from it.
             uint8_t tagged[1 + petrec::kSize] = {3};
             if (const uint8_t* rec = b.At(at, petrec::kSize)) std::memcpy(tagged + 1, rec, petrec::kSize);

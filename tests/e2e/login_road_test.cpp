@@ -162,11 +162,22 @@ protected:
 
         // Two townspeople (the third only comes for events), three wolves of
         // which one is a corpse (it dies as it is shown), two drops.
+        // (The town's own scenario shows a second player after the first
+        // minute's lists, which EnterTown does not wait for.)
+        if (serverArgs_ == "--scenario town")
+            ASSERT_TRUE(Until([this] { return Run("GetActorTypeByName('路人甲') == 0 and 1 or 0") == 1; })) << client_.Log();
         std::vector<std::string> shown;
         for (const std::string& line : server_.List("sent"))
             if (line.rfind("4 ", 0) == 0 || line.rfind("17 ", 0) == 0) shown.push_back(line);
-        EXPECT_EQ(shown, (std::vector<std::string>{"4 kind=3", "4 kind=3", "4 kind=2", "4 kind=2", "4 kind=2", "17 code=1000",
-                                                   "4 kind=4", "4 kind=4", "4 kind=3"}));
+        std::vector<std::string> expected = {"4 kind=3", "4 kind=3", "4 kind=2", "4 kind=2", "4 kind=2", "17 code=1000",
+                                             "4 kind=4", "4 kind=4", "4 kind=3"};
+        // The town's own scenario also shows its grocer after the hunter, and
+        // after the first minute's lists a second player nearby.
+        if (serverArgs_ == "--scenario town") {
+            expected.push_back("4 kind=3");
+            expected.push_back("4 kind=1");
+        }
+        EXPECT_EQ(shown, expected);
         ExpectPage("town_npc_name", "64x18+280+157");
         ExpectPage("town_owned_drop", "48x36+440+320");
         ExpectPage("town_wolf_bar", "68x12+778+312");
@@ -360,7 +371,9 @@ protected:
         })) << ::testing::PrintToString(server_.Echo());
         EXPECT_EQ(answer, (RequestFieldList{{"meta", "CltDialog"}, {"npc", "30010"}, {"mode", "0x1"}, {"text", "option_0"}}));
         EXPECT_TRUE(Until([this] { return Run("TaskFindByName(1, '弓手试炼') >= 0 and 1 or 0") == 1; })) << client_.Log();
-        Run("(function() for _, b in ipairs({'dialog', 'tasks'}) do Win_ShowWidget('UI.gameui.' .. b, false) end return 1 end)()");
+        // The server's answer ends the talk: the dialog closes by itself.
+        EXPECT_TRUE(Until([this] { return Run("Win_IsVisible('UI.gameui.dialog') and 0 or 1") == 1; }, 30)) << client_.Log();
+        Run("(function() Win_ShowWidget('UI.gameui.tasks', false) return 1 end)()");
 
         // The mall, the buddies and the flower ranking open with rows.
         client_.Click(255, 714);
@@ -429,6 +442,848 @@ protected:
             Run("(function() for k in pairs(TownShown()) do if not TownBefore[k] then Win_ShowWidget(k, false) end end return 1 end)()");
         }
         EXPECT_GE(tried, 20) << buttons;
+        EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
+        EXPECT_EQ(0, client_.Close()) << client_.Log();
+    }
+    // The middle of a widget of the page, in window pixels.
+    std::pair<int, int> Middle(const std::string& path) {
+        return {Run("(function() local r = Win_GetRect('" + path + "') return r.x + math.floor(r.w / 2) end)()"),
+                Run("(function() local r = Win_GetRect('" + path + "') return r.y + math.floor(r.h / 2) end)()")};
+    }
+    void ClickOn(const std::string& path) {
+        const auto [x, y] = Middle(path);
+        client_.Click(x, y);
+    }
+    bool Shown(const std::string& path) { return Run("Win_IsVisible('" + path + "') and 1 or 0") == 1; }
+    // What the demo's own data tells a player reads true: the worn wooden
+    // sword is a sword (长剑) at its full durability, so 旋风斩 asks for no
+    // other weapon; the pet page shows the pet's life and values; the fight
+    // team's leader is the character himself, who may invite; the hunter's
+    // task has its hint.
+    void TheDemoDataReadsTrue() {
+        EnterTown();
+        if (HasFatalFailure()) return;
+        // The equipment opened by its button, the pointer resting on the sword.
+        ClickOn("UI.gameui.bar.equipbtn");
+        ASSERT_TRUE(Until([this] { return Shown("UI.gameui.equip"); }, 30)) << client_.Log();
+        const auto [sx, sy] = Middle("UI.gameui.equip.s0_3");
+        client_.MouseTo(sx, sy);
+        EXPECT_TRUE(Until([this] {
+            return Run("(Win_IsVisible('UI.gameui.tooltip') and TooltipLast ~= nil and string.find(TooltipLast.desc or '', '木剑', 1, true) "
+                       "and string.find(TooltipLast.desc, '(长剑)', 1, true) and string.find(TooltipLast.desc, '耐久度: 40/40', 1, true)) and 1 or 0") == 1;
+        }, 30)) << Text("TooltipLast and TooltipLast.desc");
+        // Every worn piece has its durability, so each may be worn again.
+        EXPECT_EQ(Run("(function() for _, s in ipairs({0, 1, 3, 4, 7, 9}) do local t = GetTooltip(5, s, 0, 0) "
+                      "if not (t and string.find(t.desc or '', '耐久度: [1-9]')) then return 0 end end return 1 end)()"), 1)
+            << Text("GetTooltip(5, 0, 0, 0).desc");
+        // 旋风斩 (10003) wants a 长剑, which the character now holds.
+        EXPECT_EQ(Run("(function() local t = GetTooltip(100, 10003, 0, 0) return (t and string.find(t.desc or '', '旋风斩', 1, true) "
+                      "and not string.find(t.desc, '装备需求', 1, true)) and 1 or 0 end)()"), 1)
+            << Text("GetTooltip(100, 10003, 0, 0).desc");
+        ClickOn("UI.gameui.bar.equipbtn");
+
+        // The pet page opened by its button: 小白's life, mana and stats.
+        ClickOn("UI.gameui.pagebar.pet");
+        ASSERT_TRUE(Until([this] { return Shown("UI.gameui.pet"); }, 30)) << client_.Log();
+        EXPECT_TRUE(Until([this] {
+            return Run("(Win_GetText('UI.gameui.pet.v4') == '180/180' and Win_GetText('UI.gameui.pet.v5') == '60/60' and "
+                       "Win_GetText('UI.gameui.pet.v2') == '80' and Win_GetText('UI.gameui.pet.v3') == '90' and "
+                       "Win_GetText('UI.gameui.pet.v6') == '14' and Win_GetText('UI.gameui.pet.v9') == '10') and 1 or 0") == 1;
+        }, 30)) << Text("Win_GetText('UI.gameui.pet.v4') .. ' ' .. Win_GetText('UI.gameui.pet.v6')");
+        std::string why;
+        EXPECT_TRUE(client_.MatchesGolden("town_pet_page", 60, &why, [this] { client_.MouseTo(1000, 600); }, "560x360+20+80")) << why;
+        ClickOn("UI.gameui.pagebar.pet");
+
+        // The fight team's window: its leader is the character, who may invite.
+        ClickOn("UI.gameui.pkbar.ftteam");
+        ASSERT_TRUE(Until([this] { return Shown("UI.gameui.ftteam"); }, 30)) << client_.Log();
+        EXPECT_EQ(Run("(GetPkTeamMemInfo(0).name == GetSelfName() and GetSelfName() == '青锋' and Win_IsVisible('UI.gameui.ftteam.invite')) and 1 or 0"), 1)
+            << Text("GetPkTeamMemInfo(0).name");
+        ClickOn("UI.gameui.pkbar.ftteam");
+
+        // The hunter's task, once taken, has its own hint.
+        const size_t echoed = server_.Echo().size();
+        client_.Click(632, 280);
+        ASSERT_TRUE(Until([this] { return Run("(Win_IsVisible('UI.gameui.dialog') and string.find(GetCurDlgInfo().sentence, '弓手试炼', 1, true)) and 1 or 0") == 1; }))
+            << client_.Log() << ::testing::PrintToString(server_.Echo());
+        client_.Click(512, 256);
+        ASSERT_TRUE(Until([this] { return Run("TaskFindByName(1, '弓手试炼') >= 0 and 1 or 0") == 1; })) << client_.Log() << echoed;
+        EXPECT_EQ(Run("string.find(TaskGetHint(1, TaskFindByName(1, '弓手试炼'), 0) or '', '射落五只山雀', 1, true) and 1 or 0"), 1)
+            << Text("TaskGetHint(1, TaskFindByName(1, '弓手试炼'), 0)");
+        EXPECT_EQ(client_.Log().find("Can't find hint record"), std::string::npos) << client_.Log();
+        EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
+        EXPECT_EQ(0, client_.Close()) << client_.Log();
+    }
+    // The grocer the welcome mail sends the player to: clicked, his dialog
+    // offers his wares; its first option opens his shop with his goods and
+    // their prices; two sheets of 信纸 put into the basket are bought with
+    // 买卖, and the server takes the money and puts them in the bag.
+    void TheGrocerSellsHisGoods() {
+        EnterTown();
+        if (HasFatalFailure()) return;
+        EXPECT_TRUE(Until([this] { return Run("GetPlayerMoney() == 1000 and 1 or 0") == 1; })) << client_.Log();
+        const int usedBefore = Run("GetNumUsedSlot(1)");
+        client_.Click(700, 515);
+        ASSERT_TRUE(Until([this] { return Run("(Win_IsVisible('UI.gameui.dialog') and string.find(GetCurDlgInfo().sentence, '杂货商', 1, true)) and 1 or 0") == 1; }))
+            << client_.Log() << ::testing::PrintToString(server_.Echo());
+        client_.Click(512, 256);
+        ASSERT_TRUE(Until([this] { return Run("(Win_IsVisible('UI.gameui.shop') and GetNumUsedSlot(8) == 3) and 1 or 0") == 1; }))
+            << client_.Log() << ::testing::PrintToString(server_.Echo());
+        EXPECT_EQ(Run("(Win_GetText('UI.gameui.shop.gp0') == '10' and Win_GetText('UI.gameui.shop.gp1') == '20' and "
+                      "Win_GetText('UI.gameui.shop.gp2') == '10' and string.find(GetTooltip(8, 0, 0, 0).desc or '', '信纸', 1, true)) and 1 or 0"), 1)
+            << Text("Win_GetText('UI.gameui.shop.gp0') .. ' ' .. Win_GetText('UI.gameui.shop.gp1')");
+        std::string why;
+        EXPECT_TRUE(client_.MatchesGolden("town_grocer_shop", 60, &why, [this] { client_.MouseTo(1000, 700); }, "240x200+540+80")) << why;
+        // The first goods into the basket: sold without limit, they ask how
+        // many; two go in, and 买卖 buys them.
+        client_.Click(564, 240);
+        client_.Click(564, 366);
+        ASSERT_TRUE(Until([this] { return Shown("UI.gameui.countask"); }, 30)) << client_.Log();
+        client_.MouseTo(488, 373);
+        yxtest::Shell(client_.DisplayPrefix() + "xdotool click --repeat 2 --delay 80 1");
+        ASSERT_TRUE(client_.TypeBytes("2"));
+        EXPECT_TRUE(Until([this] { return Run("Win_GetText('UI.gameui.countask.amount') == '2' and 1 or 0") == 1; }, 30))
+            << Text("Win_GetText('UI.gameui.countask.amount')");
+        client_.Click(456, 412);
+        ASSERT_TRUE(Until([this] { return Run("(GetNumUsedSlot(9) == 1 and not Win_IsVisible('UI.gameui.countask')) and 1 or 0") == 1; }, 30))
+            << client_.Log();
+        const size_t echoed = server_.Echo().size();
+        client_.Click(574, 456);
+        RequestFieldList buy;
+        EXPECT_TRUE(Until([&] {
+            const std::vector<std::string> echo = server_.Echo();
+            for (size_t i = echoed; i < echo.size(); ++i) {
+                const RequestFieldList f = ParseRequestLine(echo[i]);
+                if (!f.empty() && f[0].second == "CltShop" && f.size() > 2 && f[2] == std::make_pair(std::string("sub"), std::string("0x0")))
+                    buy = f;
+            }
+            return !buy.empty();
+        }, 30)) << ::testing::PrintToString(server_.Echo());
+        // The grocer, a purchase (sub 0) of one basket line: two of 信纸 (3309)
+        // from his goods (kind 0, row 0).
+        EXPECT_EQ(buy, (RequestFieldList{{"meta", "CltShop"}, {"npc", "30004"}, {"sub", "0x0"}, {"count", "0x1"},
+                                         {"kind", "0x0"}, {"slot", "0x0"}, {"itemId", "3309"}, {"count", "2"}}))
+            << ::testing::PrintToString(server_.Echo());
+        // 20 paid of 1000; the two sheets in the bag's first empty slot.
+        EXPECT_TRUE(Until([&] {
+            return Run("(GetPlayerMoney() == 980 and GetNumUsedSlot(1) == " + std::to_string(usedBefore + 1) +
+                       " and string.find(GetTooltip(1, " + std::to_string(usedBefore) + ", 0, 0).desc or '', '信纸', 1, true)) and 1 or 0") == 1;
+        }, 30)) << Text("GetPlayerMoney()") << client_.Log();
+        EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
+        EXPECT_EQ(0, client_.Close()) << client_.Log();
+    }
+    // The requests of one kind (by their description's name) the client
+    // sent after the first `echoed` lines, each field by field.
+    std::vector<RequestFieldList> RequestsSince(size_t echoed, const std::string& meta) {
+        std::vector<RequestFieldList> out;
+        const std::vector<std::string> echo = server_.Echo();
+        for (size_t i = echoed; i < echo.size(); ++i) {
+            const RequestFieldList f = ParseRequestLine(echo[i]);
+            if (!f.empty() && f[0].second == meta) out.push_back(f);
+        }
+        return out;
+    }
+    // The welcome mail: the list opened by its button shows 老周's mail; its
+    // 打开 asks the server for the body, which comes back with the text that
+    // sends the player to the grocer; the text is read below the list and
+    // the row's button says the mail is read.
+    void TheWelcomeMailIsRead() {
+        EnterTown();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(Until([this] { return Run("select(3, GetNumMail()) == 1 and 1 or 0") == 1; })) << client_.Log();
+        ClickOn("UI.gameui.socialbar.maillist");
+        ASSERT_TRUE(Until([this] { return Run("(Win_IsVisible('UI.gameui.maillist') and Win_GetText('UI.gameui.maillist.row1') == '老周: 东门镇欢迎你' "
+                                              "and Win_GetText('UI.gameui.maillist.open1') == '打开') and 1 or 0") == 1; }, 30))
+            << Text("Win_GetText('UI.gameui.maillist.row1')");
+        EXPECT_FALSE(Shown("UI.gameui.mailread"));
+        const size_t echoed = server_.Echo().size();
+        ClickOn("UI.gameui.maillist.open1");
+        std::vector<RequestFieldList> opened;
+        EXPECT_TRUE(Until([&] {
+            opened = RequestsSince(echoed, "Clt35");
+            return !opened.empty();
+        }, 30)) << ::testing::PrintToString(server_.Echo());
+        ASSERT_EQ(opened.size(), 1u) << ::testing::PrintToString(server_.Echo());
+        EXPECT_EQ(opened[0], (RequestFieldList{{"meta", "Clt35"}, {"sub", "0x4"}, {"id", "301"}}));
+        EXPECT_TRUE(Until([this] {
+            return Run("(Win_IsVisible('UI.gameui.mailread') and Win_GetText('UI.gameui.mailread.from') == '老周: 东门镇欢迎你' "
+                       "and string.find(Win_GetText('UI.gameui.mailread.text', 405, 0) or '', '请到杂货商处购买', 1, true) "
+                       "and string.find(select(3, GetMailDetail(1)), '请到杂货商处购买', 1, true) "
+                       "and Win_GetText('UI.gameui.maillist.open1') == '已读') and 1 or 0") == 1;
+        }, 30)) << Text("Win_GetText('UI.gameui.mailread.text', 405, 0)") << client_.Log();
+        std::string why;
+        EXPECT_TRUE(client_.MatchesGolden("town_mail_read", 60, &why, [this] { client_.MouseTo(200, 300); }, "360x440+430+60",
+                                          "0,264 360,270"))  // the town shows between the two boxes
+            << why;
+        EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
+        EXPECT_EQ(0, client_.Close()) << client_.Log();
+    }
+    // The property lock set up: 设置 and its 个人设置 open the lock's page,
+    // which says there is no lock; the password typed twice and 设置密码
+    // ask for the lock's session (request 52 sub 20) and then set the lock
+    // up under it (sub 21, the password's characters mapped); the server's
+    // answer puts the lock on, and the page says so. Then an item of the bag
+    // is locked with it.
+    void TheLockIsSetUp() {
+        EnterTown();
+        if (HasFatalFailure()) return;
+        ClickOn("UI.gameui.consolebar.settings");
+        ASSERT_TRUE(Until([this] { return Shown("UI.gameui.settings"); }, 30)) << client_.Log();
+        ClickOn("UI.gameui.settings.account");
+        ASSERT_TRUE(Until([this] { return Run("(Win_IsVisible('UI.gameui.account.lock.setpwd') and "
+                                              "Win_GetText('UI.gameui.account.lock.state') == '财产安全锁：未设置') and 1 or 0") == 1; }, 30))
+            << Text("Win_GetText('UI.gameui.account.lock.state')");
+        // Each box holds the six characters typed (shown as stars) before the next.
+        for (const std::string box : {"setpwd", "setconf"}) {
+            const std::string path = "UI.gameui.account.lock." + box;
+            ClickOn(path);
+            ASSERT_TRUE(client_.TypeBytes("abc123"));
+            ASSERT_TRUE(Until([&] { return Run("string.len(Win_GetText('" + path + "') or '') == 6 and 1 or 0") == 1; }, 30))
+                << box << ": " << Text("Win_GetText('" + path + "')");
+        }
+        const size_t echoed = server_.Echo().size();
+        ClickOn("UI.gameui.account.lock.set");
+        std::vector<RequestFieldList> sent;
+        EXPECT_TRUE(Until([&] {
+            sent = RequestsSince(echoed, "CltSecu");
+            return sent.size() >= 2;
+        }, 30)) << ::testing::PrintToString(server_.Echo());
+        ASSERT_EQ(sent.size(), 2u) << ::testing::PrintToString(server_.Echo());
+        EXPECT_EQ(sent[0], (RequestFieldList{{"meta", "CltSecu"}, {"sub", "0x14"}, {"value", "0x1"}}));
+        EXPECT_EQ(sent[1], (RequestFieldList{{"meta", "CltSecu"}, {"sub", "0x15"}, {"sessionId", "77"}, {"length", "0x6"},
+                                             // a b c 1 2 3: 0 1 2 53 54 55
+                                             {"chars[16]", "0x0 0x1 0x2 0x35[5] 0x36[6] 0x37[7] 0x0 0x0 0x0 0x0 0x0 0x0 0x0 0x0 0x0 0x0"}}));
+        EXPECT_TRUE(Until([this] {
+            return Run("(GetSecuInfo().hasseculock == 1 and Win_GetText('UI.gameui.account.lock.state') == '财产安全锁：已设置  等级 0' "
+                       "and Win_IsVisible('UI.gameui.account.lock.change') and not Win_IsVisible('UI.gameui.account.lock.set') "
+                       "and Win_GetText('UI.gameui.account.lock.setpwd') == '') and 1 or 0") == 1;
+        }, 30)) << Text("Win_GetText('UI.gameui.account.lock.state')") << client_.Log();
+        std::string why;
+        EXPECT_TRUE(client_.MatchesGolden("town_lock_set_up", 60, &why, [this] { client_.MouseTo(1000, 700); }, "440x342+300+110")) << why;
+
+        // The lock locks the potions in the bag's first cell: a right click
+        // shows their information (and chooses them), 锁定 asks for the
+        // lock; the server's answer marks the cell locked.
+        ClickOn("UI.gameui.account.close");
+        ClickOn("UI.gameui.consolebar.settings");
+        ASSERT_TRUE(Until([this] { return !Shown("UI.gameui.account") && !Shown("UI.gameui.settings"); }, 30)) << client_.Log();
+        ClickOn("UI.gameui.bar.bagbtn");
+        ASSERT_TRUE(Until([this] { return Shown("UI.gameui.bag"); }, 30)) << client_.Log();
+        EXPECT_EQ(Run("GetInfotip(1, 0, 0, 0).lock == 0 and 1 or 0"), 1);
+        const auto rightClick = [&](const std::string& path) {
+            const auto [x, y] = Middle(path);
+            client_.MouseTo(x, y);
+            yxtest::Shell(client_.DisplayPrefix() + "xdotool mousedown 3 mouseup 3");
+        };
+        rightClick("UI.gameui.bag.s0_0");
+        ASSERT_TRUE(Until([this] { return Run("(Win_IsVisible('UI.gameui.infotip') and BagSelected and BagSelected.kind == 1 "
+                                              "and BagSelected.index == 0 and Win_GetText('UI.gameui.infotip.lock') == '') and 1 or 0") == 1; }, 30))
+            << client_.Log();
+        // The bag lies over the right half of the panel's 关闭: its left half is clicked.
+        const auto [cx, cy] = Middle("UI.gameui.infotip.close");
+        client_.Click(cx - 24, cy);
+        ASSERT_TRUE(Until([this] { return !Shown("UI.gameui.infotip"); }, 30)) << client_.Log();
+        const size_t locking = server_.Echo().size();
+        ClickOn("UI.gameui.bag.lock");
+        EXPECT_TRUE(Until([&] {
+            sent = RequestsSince(locking, "CltSecu");
+            return !sent.empty();
+        }, 30)) << ::testing::PrintToString(server_.Echo());
+        ASSERT_EQ(sent.size(), 1u) << ::testing::PrintToString(server_.Echo());
+        EXPECT_EQ(sent[0], (RequestFieldList{{"meta", "CltSecu"}, {"sub", "0x5"}, {"lock", "0x1"}, {"kind", "0x1"}, {"code", "0x1"},
+                                             {"slot", "0x0"}, {"storageSlot", "0x0"}, {"page", "0x0"}}));
+        EXPECT_TRUE(Until([this] { return Run("(GetInfotip(1, 0, 0, 0).lock == 1 and string.find(GetTooltip(1, 0, 0, 0).desc or '', '小还丹', 1, true)) and 1 or 0") == 1; }, 30))
+            << ::testing::PrintToString(server_.List("sent"));
+        EXPECT_TRUE(client_.MatchesGolden("town_bag_item_locked", 60, &why, [this] { client_.MouseTo(1000, 300); }, "404x192+620+400")) << why;
+        rightClick("UI.gameui.bag.s0_0");
+        EXPECT_TRUE(Until([this] { return Run("(Win_IsVisible('UI.gameui.infotip') and Win_GetText('UI.gameui.infotip.lock') == '已加锁') and 1 or 0") == 1; }, 30))
+            << Text("Win_GetText('UI.gameui.infotip.lock')");
+        EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
+        EXPECT_EQ(0, client_.Close()) << client_.Log();
+    }
+    // 路人甲, the second player standing south-east of the character (his
+    // feet at (632, 480) on the screen): Ctrl and a right click on him
+    // brings up the player menu with his name.
+    void OpenHisMenu() {
+        ASSERT_TRUE(Until([this] { return Run("GetActorTypeByName('路人甲') == 0 and 1 or 0") == 1; })) << client_.Log();
+        // A loaded machine may draw the menu a frame late, or miss the
+        // gesture: it is made again until the menu is up.
+        ASSERT_TRUE(Until([this] {
+            client_.MouseTo(632, 440);
+            yxtest::Shell(client_.DisplayPrefix() + "xdotool keydown Control_L sleep 0.1 mousedown 3 sleep 0.1 mouseup 3 sleep 0.1 keyup Control_L");
+            return Until([this] { return Run("(Win_IsVisible('UI.gameui.playermenu') and Win_GetText('UI.gameui.playermenu.name') == '路人甲') and 1 or 0") == 1; }, 3);
+        }, 60)) << client_.Log();
+    }
+    // The first request of that name the server read after the first
+    // `echoed` lines (empty when none came within the time).
+    RequestFieldList RequestAfter(size_t echoed, const std::string& meta, const std::function<bool(const RequestFieldList&)>& which = nullptr) {
+        RequestFieldList found;
+        Until([&] {
+            const std::vector<std::string> echo = server_.Echo();
+            for (size_t i = echoed; i < echo.size() && found.empty(); ++i) {
+                const RequestFieldList f = ParseRequestLine(echo[i]);
+                if (!f.empty() && f[0].second == meta && (!which || which(f))) found = f;
+            }
+            return !found.empty();
+        }, 30);
+        return found;
+    }
+    void Shot(const std::string& golden, const std::string& crop) {
+        std::string why;
+        EXPECT_TRUE(client_.MatchesGolden(golden, 60, &why, [this] { client_.MouseTo(1000, 600); }, crop)) << golden << ": " << why;
+    }
+    // His menu's 查看装备 asks for his equipment by his name; the server's
+    // answer opens the view with his level, family and worn pieces.
+    void HeIsLookedAt() {
+        EnterTown();
+        if (HasFatalFailure()) return;
+        OpenHisMenu();
+        if (HasFatalFailure()) return;
+        // The menu at the pointer, kept inside the window.
+        const int mx = Run("Win_GetRect('UI.gameui.playermenu').x"), my = Run("Win_GetRect('UI.gameui.playermenu').y");
+        const int mw = Run("Win_GetRect('UI.gameui.playermenu').w"), mh = Run("Win_GetRect('UI.gameui.playermenu').h");
+        EXPECT_TRUE(mx >= 0 && my >= 0 && mx + mw <= 1024 && my + mh <= 768) << mx << "," << my << " " << mw << "x" << mh;
+        Shot("town_second_player_menu", std::to_string(mw) + "x" + std::to_string(mh) + "+" + std::to_string(mx) + "+" + std::to_string(my));
+        const size_t echoed = server_.Echo().size();
+        ClickOn("UI.gameui.playermenu.view");
+        EXPECT_EQ(RequestAfter(echoed, "CltName"), (RequestFieldList{{"meta", "CltName"}, {"name", "路人甲"}}))
+            << ::testing::PrintToString(server_.Echo());
+        ASSERT_TRUE(Until([this] {
+            return Run("(Win_IsVisible('UI.gameui.otherview') and Win_GetText('UI.gameui.otherview.name') == '路人甲' and "
+                       "Win_GetText('UI.gameui.otherview.level') == '等级 18' and Win_GetText('UI.gameui.otherview.family') == '家族 青龙' "
+                       "and GetNumUsedSlot(6) == 3) and 1 or 0") == 1;
+        }, 30)) << Text("Win_GetText('UI.gameui.otherview.level')") << client_.Log();
+        // His cap and his bow in their cells, with their durability.
+        EXPECT_EQ(Run("(function() local c, b = GetTooltip(6, 1, 0, 0), GetTooltip(6, 3, 0, 0) "
+                      "return (c and b and string.find(c.desc or '', '皮帽', 1, true) and string.find(b.desc or '', '猎弓', 1, true) "
+                      "and string.find(b.desc, '耐久度: 40/40', 1, true)) and 1 or 0 end)()"), 1)
+            << Text("GetTooltip(6, 3, 0, 0).desc");
+        Shot("town_second_player_view", "300x310+40+100");
+        EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
+        EXPECT_EQ(0, client_.Close()) << client_.Log();
+    }
+    // His menu's 邀请组队 invites him; he accepts, and the team window and
+    // the team's frames show the character leading the two of them.
+    void HeJoinsTheTeam() {
+        EnterTown();
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(Run("TeamGetInfo().nmember"), 0);
+        OpenHisMenu();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(Shown("UI.gameui.playermenu.invite"));
+        const size_t echoed = server_.Echo().size();
+        ClickOn("UI.gameui.playermenu.invite");
+        const RequestFieldList invite = RequestAfter(echoed, "Clt27");
+        ASSERT_GE(invite.size(), 4u) << ::testing::PrintToString(server_.Echo());
+        EXPECT_EQ(RequestFieldList(invite.begin(), invite.begin() + 4),
+                  (RequestFieldList{{"meta", "Clt27"}, {"sub", "0xc"}, {"count", "0x1"}, {"ids", "60501"}}))
+            << ::testing::PrintToString(invite);
+        ASSERT_TRUE(Until([this] {
+            return Run("(TeamGetInfo().nmember == 2 and TeamGetMember(0).name == '青锋' and TeamGetMember(0).isleader and "
+                       "TeamGetMember(1).name == '路人甲' and TeamGetMember(1).level == 18) and 1 or 0") == 1;
+        }, 30)) << client_.Log();
+        ClickOn("UI.gameui.teambar.team");
+        ASSERT_TRUE(Until([this] { return Shown("UI.gameui.team"); }, 30)) << client_.Log();
+        EXPECT_TRUE(Until([this] {
+            return Run("(string.find(Win_GetText('UI.gameui.team.name'), '青锋的队伍  2人', 1, true) and "
+                       "string.find(Win_GetText('UI.gameui.team.m0'), '青锋  10级', 1, true) and "
+                       "string.find(Win_GetText('UI.gameui.team.m0'), '480/500 队长', 1, true) and "
+                       "string.find(Win_GetText('UI.gameui.team.m1'), '路人甲  18级', 1, true) and "
+                       "string.find(Win_GetText('UI.gameui.team.m1'), '820/820', 1, true)) and 1 or 0") == 1;
+        }, 30)) << Text("Win_GetText('UI.gameui.team.m1')");
+        Shot("town_second_player_team", "240x232+262+120");
+        EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
+        EXPECT_EQ(0, client_.Close()) << client_.Log();
+    }
+    // His menu's 交易 asks him to trade; he takes it, puts three roses in
+    // and locks; the character's 锁定 brings his confirmation and the
+    // character's 交易 ends the trade with the roses in the bag.
+    void HeTradesHisRoses() {
+        const int usedBefore = Run("GetNumUsedSlot(1)");
+        OpenHisMenu();
+        if (HasFatalFailure()) return;
+        size_t echoed = server_.Echo().size();
+        ClickOn("UI.gameui.playermenu.deal");
+        EXPECT_EQ(RequestAfter(echoed, "Clt26"), (RequestFieldList{{"meta", "Clt26"}, {"sub", "0x0"}, {"actor", "60501"}}))
+            << ::testing::PrintToString(server_.Echo());
+        ASSERT_TRUE(Until([this] {
+            return Run("(Win_IsVisible('UI.gameui.trade') and Win_GetText('UI.gameui.trade.partner') == '路人甲' and GetNumUsedSlot(13) == 1 "
+                       "and Win_GetText('UI.gameui.trade.progress') == '0 2 0 0') and 1 or 0") == 1;
+        }, 30)) << Text("Win_GetText('UI.gameui.trade.progress')") << client_.Log();
+        EXPECT_EQ(Run("string.find(GetTooltip(13, 0, 0, 0).desc or '', '玫瑰', 1, true) and 1 or 0"), 1) << Text("GetTooltip(13, 0, 0, 0).desc");
+        Shot("town_second_player_trade", "420x330+280+80");
+        echoed = server_.Echo().size();
+        ClickOn("UI.gameui.trade.lock");
+        EXPECT_EQ(RequestAfter(echoed, "Clt26"),
+                  (RequestFieldList{{"meta", "Clt26"}, {"sub", "0x4"}, {"partner", "60501"}, {"money", "0"}, {"zero", "0x0"}, {"count", "0x0"}}))
+            << ::testing::PrintToString(server_.Echo());
+        ASSERT_TRUE(Until([this] { return Run("Win_GetText('UI.gameui.trade.progress') == '1 2 0 8' and 1 or 0") == 1; }, 30))
+            << Text("Win_GetText('UI.gameui.trade.progress')");
+        echoed = server_.Echo().size();
+        ClickOn("UI.gameui.trade.deal");
+        EXPECT_EQ(RequestAfter(echoed, "Clt26"), (RequestFieldList{{"meta", "Clt26"}, {"sub", "0x5"}, {"actor", "60501"}}))
+            << ::testing::PrintToString(server_.Echo());
+        // The trade over, its window closed; the roses in the bag's first empty slot.
+        EXPECT_TRUE(Until([&] {
+            return Run("(not Win_IsVisible('UI.gameui.trade') and GetFlowerNumber() == 3 and GetNumUsedSlot(1) == " + std::to_string(usedBefore + 1) +
+                       " and string.find(GetTooltip(1, " + std::to_string(usedBefore) + ", 0, 0).desc or '', '玫瑰', 1, true)) and 1 or 0") == 1;
+        }, 30)) << Text("GetFlowerNumber()") << client_.Log();
+    }
+    void HeTrades() {
+        EnterTown();
+        if (HasFatalFailure()) return;
+        HeTradesHisRoses();
+        if (HasFatalFailure()) return;
+        EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
+        EXPECT_EQ(0, client_.Close()) << client_.Log();
+    }
+    // With his roses in the bag, the character sends him one back from his
+    // menu's 送花: the gift leaves by his name, the server takes the rose
+    // from the bag and plays the flower shower, and the dialog counts the
+    // two left.
+    void HeIsSentARose() {
+        EnterTown();
+        if (HasFatalFailure()) return;
+        HeTradesHisRoses();
+        if (HasFatalFailure()) return;
+        OpenHisMenu();
+        if (HasFatalFailure()) return;
+        ClickOn("UI.gameui.playermenu.flower");
+        ASSERT_TRUE(Until([this] {
+            return Run("(Win_IsVisible('UI.gameui.sendflower') and Win_GetText('UI.gameui.sendflower.to') == '送给: 路人甲' and "
+                       "Win_GetText('UI.gameui.sendflower.count') == '鲜花: 3') and 1 or 0") == 1;
+        }, 30)) << Text("Win_GetText('UI.gameui.sendflower.count')") << client_.Log();
+        const size_t echoed = server_.Echo().size();
+        ClickOn("UI.gameui.sendflower.one");
+        EXPECT_EQ(RequestAfter(echoed, "Clt90", [](const RequestFieldList& f) { return f.size() > 1 && f[1].second == "0x17"; }),
+                  (RequestFieldList{{"meta", "Clt90"}, {"sub", "0x17"}, {"op", "0x2"}, {"count", "0x1"}, {"self", "0x0"},
+                                    {"amount", "1"}, {"name", "路人甲"}}))
+            << ::testing::PrintToString(server_.Echo());
+        EXPECT_TRUE(Until([this] {
+            return Run("(GetFlowerNumber() == 2 and Win_GetText('UI.gameui.sendflower.count') == '鲜花: 2') and 1 or 0") == 1;
+        }, 30)) << Text("Win_GetText('UI.gameui.sendflower.count')") << client_.Log();
+        EXPECT_TRUE(client_.WaitForLog("screen effect 77: weather smallsendflower running for 6000 ms", 30)) << client_.Log();
+        // (The dialog lets the town show through; its two top lines lie over still ground.)
+        Shot("town_second_player_flower", "160x40+328+190");
+        EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
+        EXPECT_EQ(0, client_.Close()) << client_.Log();
+    }
+    // Picks the chat input's goal: a goal the chooser above it lists (by its
+    // row's caption), or a player's name typed into its field with Enter.
+    void PickChatGoal(const std::string& goal, bool typed) {
+        ClickOn("UI.gameui.chatgoal.toggle");
+        ASSERT_TRUE(Until([this] { return Shown("UI.gameui.chatgoal.list"); }, 30)) << client_.Log();
+        if (typed) {
+            ClickOn("UI.gameui.chatgoal.list.name");
+            ASSERT_TRUE(client_.TypeBytes(goal));
+            ASSERT_TRUE(yxtest::Shell(client_.DisplayPrefix() + "xdotool key --window " + client_.window() + " Return"));
+        } else {
+            const int row = Run("(function() for i = 1, 17 do if string.find(Win_GetText('UI.gameui.chatgoal.list.g' .. i) or '', '" +
+                                goal + "', 1, true) == 1 then return i end end return 0 end)()");
+            ASSERT_GT(row, 0) << goal;
+            ClickOn("UI.gameui.chatgoal.list.g" + std::to_string(row));
+        }
+        ASSERT_TRUE(Until([&] {
+            return Run("(Win_GetText('UI.gameui.chatgoal.toggle') == '" + goal + "' and not Win_IsVisible('UI.gameui.chatgoal.list')) and 1 or 0") == 1;
+        }, 30)) << Text("Win_GetText('UI.gameui.chatgoal.toggle')");
+    }
+    // Sends what the chat input holds (the typed text after it) with Enter,
+    // once the client's clock has left the last line's two seconds behind;
+    // the chat request it made, field by field.
+    RequestFieldList SendChatInput(const std::string& typed) {
+        EXPECT_TRUE(Until([this] { return Run("(ChatSentAt == nil or GetCurTick() - ChatSentAt > 2100) and 1 or 0") == 1; }, 30));
+        const size_t echoed = server_.Echo().size();
+        client_.Click(88, 654);
+        yxtest::Shell(client_.DisplayPrefix() + "xdotool key --window " + client_.window() + " End");
+        if (!typed.empty()) {
+            EXPECT_TRUE(client_.TypeBytes(typed));
+        }
+        yxtest::Shell(client_.DisplayPrefix() + "xdotool key --window " + client_.window() + " Return");
+        RequestFieldList sent;
+        EXPECT_TRUE(Until([&] {
+            const std::vector<std::string> echo = server_.Echo();
+            for (size_t i = echoed; i < echo.size(); ++i) {
+                const RequestFieldList f = ParseRequestLine(echo[i]);
+                if (!f.empty() && f[0].second == "CltChat") sent = f;
+            }
+            return !sent.empty();
+        }, 30)) << ::testing::PrintToString(server_.Echo());
+        Run("(function() ChatSentAt = GetCurTick() return 1 end)()");
+        return sent;
+    }
+    // A chat request's 31 reserved bytes, as the server's echo prints them.
+    static std::string ChatReserved() {
+        std::string out;
+        for (int i = 0; i < 31; ++i) out += i ? " 0x0" : "0x0";
+        return out;
+    }
+    // Waits until a line of the chat window holds every one of the texts.
+    bool ChatShows(const std::vector<std::string>& texts) {
+        std::string all;
+        for (const std::string& t : texts) all += (all.empty() ? "'" : ", '") + t + "'";
+        return Until([&] {
+            return Run("(function() local want = {" + all + "} local n = Win_GetValue('UI.gameui.chat.lines', 32) for i = 0, n - 1 do "
+                       "local line, hit = Win_GetText('UI.gameui.chat.lines', 405, i) or '', true for _, w in ipairs(want) do "
+                       "hit = hit and string.find(line, w, 1, true) ~= nil end if hit then return 1 end end return 0 end)()") == 1;
+        }, 30);
+    }
+    // The character belongs to 老周's family: a line typed into the chat
+    // input goes, by the goal picked above it, to the team, to the family
+    // and privately to 老周; the team's and the family's come back on their
+    // channels with the text, and 老周 answers.
+    void TheTeamFamilyAndFriendLinesComeBack() {
+        EnterTown();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(Until([this] { return Run("(GetFamilyDetialInfo().name == '东门' and GetFamilyDetialInfo().memcount == 2) and 1 or 0") == 1; }))
+            << client_.Log();
+        const struct {
+            const char* goal;
+            const char* line;
+            const char* kind;
+            const char* label;
+        } lines[] = {{"队伍", "集合打狼", "0x5", "【队伍】"}, {"家族", "族长好", "0x6", "【家族】"}};
+        for (const auto& l : lines) {
+            SCOPED_TRACE(l.goal);
+            PickChatGoal(l.goal, false);
+            if (HasFatalFailure()) return;
+            const RequestFieldList sent = SendChatInput(l.line);
+            EXPECT_EQ(sent, (RequestFieldList{{"meta", "CltChat"}, {"kind", l.kind}, {"text", l.line}, {"style", "0x0"},
+                                              {"reserved[31]", ChatReserved()}, {"autoReply", "0x0"}, {"linkLength", "0"}, {"links", ""}}));
+            EXPECT_TRUE(ChatShows({l.label, std::string("青锋:") + l.line})) << Text("Win_GetText('UI.gameui.chat.lines', 405, Win_GetValue('UI.gameui.chat.lines', 32) - 1)");
+        }
+        PickChatGoal("老周", true);
+        if (HasFatalFailure()) return;
+        const RequestFieldList sent = SendChatInput("在哪");
+        EXPECT_EQ(sent, (RequestFieldList{{"meta", "CltChat"}, {"kind", "0x3"}, {"name", "老周"}, {"text", "在哪"}, {"style", "0x0"},
+                                          {"reserved[31]", ChatReserved()}, {"autoReply", "0x0"}, {"linkLength", "0"}, {"links", ""}}));
+        EXPECT_TRUE(ChatShows({"【密聊】", "老周", "收到：在哪"})) << Text("Win_GetText('UI.gameui.chat.lines', 405, Win_GetValue('UI.gameui.chat.lines', 32) - 1)");
+        // The window's newest lines: the team's, the family's and 老周's.
+        std::string why;
+        EXPECT_TRUE(client_.MatchesGolden("town_chat_lines", 60, &why, [this] { client_.MouseTo(1000, 300); }, "508x110+10+412")) << why;
+        EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
+        EXPECT_EQ(0, client_.Close()) << client_.Log();
+    }
+    // An item of the bag Ctrl-clicked into the chat input goes out as a link
+    // with the item's data; the line comes back with it, and a right click
+    // on the link in the chat window shows the item's tip.
+    void AnItemLinkedInTheChatShowsTheItem() {
+        EnterTown();
+        if (HasFatalFailure()) return;
+        ClickOn("UI.gameui.bar.bagbtn");
+        ASSERT_TRUE(Until([this] { return Shown("UI.gameui.bag"); }, 30)) << client_.Log();
+        const std::string name = Text("GetTooltip(1, 0, 0, 0).name");
+        const auto [sx, sy] = Middle("UI.gameui.bag.s0_0");
+        client_.MouseTo(sx, sy);
+        ASSERT_TRUE(yxtest::Shell(client_.DisplayPrefix() + "xdotool keydown ctrl click 1 keyup ctrl"));
+        ASSERT_TRUE(Until([this] { return Run("string.find(Win_GetText('UI.gameui.chatinput'), '/[1,0]', 1, true) and 1 or 0") == 1; }, 30))
+            << Text("Win_GetText('UI.gameui.chatinput')");
+        ClickOn("UI.gameui.bar.bagbtn");
+        const RequestFieldList sent = SendChatInput("便宜卖");
+        // Nearby (kind 0): the link's token numbered 0 of the link block,
+        // which holds one entry (the item 3001, an ordinary item: 34 bytes).
+        ASSERT_EQ(sent.size(), 8u) << ::testing::PrintToString(sent);
+        EXPECT_EQ(RequestFieldList(sent.begin(), sent.begin() + 7),
+                  (RequestFieldList{{"meta", "CltChat"}, {"kind", "0x0"}, {"text", "/[41,0]便宜卖"}, {"style", "0x0"},
+                                    {"reserved[31]", ChatReserved()}, {"autoReply", "0x0"}, {"linkLength", "56"}}));
+        EXPECT_EQ(sent[7].first, "links[56]");
+        // {length 56, 100132, one entry {item 3001, ...}}, as the echo prints bytes.
+        const std::string head = "0x38[8] 0x0 0x0 0x0 0x24[$] 0x87 0x1 0x0 0x1 0xb9 0xb 0x0 0x0 ";
+        EXPECT_EQ(sent[7].second.substr(0, head.size()), head) << sent[7].second;
+        // Back in the chat window as a link to the received item, which the
+        // link store names.
+        EXPECT_TRUE(ChatShows({"【附近】", "/[41,", "便宜卖"}));
+        const int link = Run("(function() local n = Win_GetValue('UI.gameui.chat.lines', 32) local line = Win_GetText('UI.gameui.chat.lines', 405, n - 1) "
+                             "local _, _, id = string.find(line, '/%[41,(%d+)%]') return tonumber(id) or -1 end)()");
+        ASSERT_GE(link, 100) << Text("Win_GetText('UI.gameui.chat.lines', 405, Win_GetValue('UI.gameui.chat.lines', 32) - 1)");
+        EXPECT_EQ(Text("GetTooltip(41, " + std::to_string(link) + ", 0, 0).name"), name);
+        // A right click on the link (the line under the mail's reminder): its
+        // tip at the pointer.
+        client_.MouseTo(125, 449);
+        yxtest::Shell(client_.DisplayPrefix() + "xdotool click 3");
+        EXPECT_TRUE(Until([&] {
+            return Run("(GameUiLast.OnItemLinkTip and GameUiLast.OnItemLinkTip[1] == 41 and GameUiLast.OnItemLinkTip[2] == " + std::to_string(link) +
+                       " and Win_IsVisible('UI.gameui.tooltip')) and 1 or 0") == 1;
+        }, 30)) << Text("GameUiLast.OnItemLinkTip and GameUiLast.OnItemLinkTip[1]");
+        std::string why;
+        EXPECT_TRUE(client_.MatchesGolden("town_chat_link_tip", 60, &why, {}, "282x118+120+323")) << why;
+        EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
+        EXPECT_EQ(0, client_.Close()) << client_.Log();
+    }
+    // The wolf east of the character felled three times: each gives him 50
+    // experience (the bar and its number move) and counts towards the
+    // swordsman's trial, whose tracker reads 1/3, 2/3; the third finishes it.
+    void TheWolvesGiveExperienceAndTheTrialsProgress() {
+        EnterTown();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(Until([this] { return Run("(GetMainPlayerInfo().EXP == 0 and GetMainPlayerInfo().EXPUP == 1000) and 1 or 0") == 1; }))
+            << client_.Log();
+        EXPECT_EQ(Run("Win_GetText('UI.gameui.selfhead.exp.text') == '经验 0%' and 1 or 0"), 1) << Text("Win_GetText('UI.gameui.selfhead.exp.text')");
+        // The wolf stands 300 pixels east on the character's row; once he
+        // has felled it he stands beside its place, where it comes back.
+        const std::pair<int, int> at[] = {{812, 365}, {557, 378}, {557, 378}};
+        // The wolves the server has shown (message 4 kind 2), so far.
+        auto wolvesShown = [this] {
+            const std::vector<std::string> sent = server_.List("sent");
+            return std::count(sent.begin(), sent.end(), std::string("4 kind=2"));
+        };
+        auto shown = wolvesShown();
+        for (int n = 1; n <= 3; ++n) {
+            SCOPED_TRACE(n);
+            const std::string felled = std::to_string(n);
+            // After a kill, the wolf is back at its place first.
+            if (n > 1) {
+                ASSERT_TRUE(Until([&] { return wolvesShown() > shown; }, 60)) << ::testing::PrintToString(server_.List("sent"));
+                shown = wolvesShown();
+                ASSERT_TRUE(Until([this] { return Run("GetActorTypeByName('灰狼') == 2 and 1 or 0") == 1; })) << client_.Log();
+            }
+            const size_t echoed = server_.Echo().size();
+            ASSERT_TRUE(client_.HoldClock(true)) << client_.Log();
+            client_.Click(at[n - 1].first, at[n - 1].second);
+            UntilTheWalkOrBlowLeaves(echoed);
+            ASSERT_TRUE(client_.HoldClock(false)) << client_.Log();
+            EXPECT_TRUE(Until([&] { return Run("GetMainPlayerInfo().EXP == " + std::to_string(50 * n) + " and 1 or 0") == 1; }))
+                << Text("GetMainPlayerInfo().EXP") << ::testing::PrintToString(server_.Echo());
+            EXPECT_TRUE(Until([&] {
+                return Run("Win_GetText('UI.gameui.selfhead.exp.text') == '经验 " + std::to_string(5 * n) + "%' and 1 or 0") == 1;
+            }, 30)) << Text("Win_GetText('UI.gameui.selfhead.exp.text')");
+            if (n < 3) {
+                EXPECT_TRUE(Until([&] {
+                    return Run("(Win_IsVisible('UI.gameui.tasks') and string.find(Win_GetText('UI.gameui.tasks.tracker'), '灰狼" + felled +
+                               "/3个', 1, true)) and 1 or 0") == 1;
+                }, 30)) << Text("Win_GetText('UI.gameui.tasks.tracker')");
+                if (n == 1) {
+                    std::string why;
+                    EXPECT_TRUE(client_.MatchesGolden("town_wolf_progress", 60, &why, [this] { client_.MouseTo(1000, 700); }, "310x330+8+70")) << why;
+                }
+            }
+        }
+        // The third: off the accepted list, on the finished one.
+        EXPECT_TRUE(Until([this] { return Run("(TaskFindByName(1, '剑客试炼') < 0 and (TaskFindByName(2, '剑客试炼') >= 0 or TaskFindByName(3, '剑客试炼') >= 0)) and 1 or 0") == 1; }, 30))
+            << client_.Log();
+        std::string why;
+        EXPECT_TRUE(client_.MatchesGolden("town_exp_bar", 60, &why, [this] { client_.MouseTo(1000, 700); }, "300x66+250+4")) << why;
+        EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
+        EXPECT_EQ(0, client_.Close()) << client_.Log();
+    }
+    // ---- the bag and the bar ----
+    // The first request of that kind (and sub-code, when given) the server
+    // echoed after its first `echoed` lines, field by field (empty when none
+    // came in time).
+    RequestFieldList EchoedRequest(size_t echoed, const std::string& meta, const std::string& sub = "") {
+        RequestFieldList found;
+        Until([&] {
+            const std::vector<std::string> echo = server_.Echo();
+            for (size_t i = echoed; i < echo.size(); ++i) {
+                const RequestFieldList f = ParseRequestLine(echo[i]);
+                if (f.empty() || f[0].second != meta) continue;
+                if (!sub.empty() && !(f.size() > 1 && f[1].first == "sub" && f[1].second == sub)) continue;
+                found = f;
+                return true;
+            }
+            return false;
+        }, 30);
+        return found;
+    }
+    // Moves the pointer there and waits until the client has seen it there.
+    void PointerTo(int x, int y) {
+        client_.MouseTo(x, y);
+        Until([&] { return Run("(function() local c = Win_GetCursorInfo() return c.x * 10000 + c.y end)()") == x * 10000 + y; }, 30);
+    }
+    void DoubleClickOn(const std::string& path) {
+        const auto [x, y] = Middle(path);
+        PointerTo(x, y);
+        yxtest::Shell(client_.DisplayPrefix() + "xdotool click --repeat 2 --delay 80 1");
+        PointerTo(x + 1, y);
+        PointerTo(x, y);
+    }
+    // An item taken up with a click on its cell (it follows the pointer)
+    // and put down with a click on another.
+    void DragOnto(const std::string& from, const std::string& to) {
+        const auto [x1, y1] = Middle(from);
+        const auto [x2, y2] = Middle(to);
+        PointerTo(x1, y1);
+        client_.Click(x1, y1);
+        Until([this] { return Run("Win_GetDragInfo().type ~= -1 and 1 or 0") == 1; }, 30);
+        PointerTo(x2, y2);
+        client_.Click(x2, y2);
+        Until([this] { return Run("Win_GetDragInfo().type == -1 and 1 or 0") == 1; }, 30);
+    }
+    // Whether the tip of a container's slot names the item (an empty slot has none).
+    std::string Holds(int container, int slot, const std::string& name) {
+        return "string.find((GetTooltip(" + std::to_string(container) + ", " + std::to_string(slot) + ", 0, 0) or {}).desc or '', '" +
+               name + "', 1, true)";
+    }
+    std::string Empty(int container, int slot) {
+        return "((GetTooltip(" + std::to_string(container) + ", " + std::to_string(slot) + ", 0, 0) or {}).desc or '') == ''";
+    }
+    // The pointer kept above the panels the bag and the bar open.
+    void KitShot(const std::string& golden, const std::string& crop) {
+        std::string why;
+        EXPECT_TRUE(client_.MatchesGolden(golden, 60, &why, [this] { client_.MouseTo(1000, 20); }, crop)) << golden << ": " << why;
+    }
+    // The bronze sword of bag 3 put on by a double click: the wooden sword
+    // it replaces goes to its bag slot; a double click on the worn sword
+    // takes it off into the first empty slot; the wooden sword dragged onto
+    // the weapon's slot is worn again.
+    void TheSwordIsWornAndTakenOff() {
+        EnterTown();
+        if (HasFatalFailure()) return;
+        ClickOn("UI.gameui.bar.bagbtn");
+        ClickOn("UI.gameui.bar.equipbtn");
+        ASSERT_TRUE(Until([this] { return Shown("UI.gameui.bag") && Shown("UI.gameui.equip"); }, 30)) << client_.Log();
+        ASSERT_EQ(Run("(" + Holds(3, 0, "青铜剑") + " and " + Holds(5, 3, "木剑") + " and " + Empty(3, 1) + " and GetNumUsedSlot(5) == 6) and 1 or 0"), 1);
+
+        size_t echoed = server_.Echo().size();
+        DoubleClickOn("UI.gameui.bag.s2_0");
+        // Sub 3: bag slot 0 onto the weapon's slot (3) of the first set.
+        EXPECT_EQ(EchoedRequest(echoed, "Clt23", "0x3"),
+                  (RequestFieldList{{"meta", "Clt23"}, {"sub", "0x3"}, {"a", "0x0"}, {"b", "0x3"}, {"c", "0x0"}}))
+            << ::testing::PrintToString(server_.Echo());
+        EXPECT_TRUE(Until([this] { return Run("(" + Holds(5, 3, "青铜剑") + " and " + Holds(3, 0, "木剑") + ") and 1 or 0") == 1; }, 30))
+            << Text("GetTooltip(5, 3, 0, 0).desc");
+        KitShot("town_sword_worn", "244x192+380+160");
+        KitShot("town_sword_worn_bag", "404x192+620+400");
+
+        echoed = server_.Echo().size();
+        DoubleClickOn("UI.gameui.equip.s0_3");
+        // Sub 4: into bag 3's first empty slot (1), from the weapon's slot, first set.
+        EXPECT_EQ(EchoedRequest(echoed, "Clt23", "0x4"),
+                  (RequestFieldList{{"meta", "Clt23"}, {"sub", "0x4"}, {"a", "0x1"}, {"b", "0x3"}, {"c", "0x0"}}))
+            << ::testing::PrintToString(server_.Echo());
+        // The weapon's slot emptied (five pieces worn of six).
+        EXPECT_TRUE(Until([this] { return Run("(GetNumUsedSlot(5) == 5 and " + Holds(3, 1, "青铜剑") + " and " + Holds(3, 0, "木剑") + ") and 1 or 0") == 1; }, 30))
+            << Text("tostring((GetTooltip(5, 3, 0, 0) or {}).desc) .. '|' .. tostring((GetTooltip(3, 1, 0, 0) or {}).desc) .. '|' .. tostring((GetTooltip(3, 0, 0, 0) or {}).desc)")
+            << ::testing::PrintToString(server_.List("sent"));
+        KitShot("town_sword_taken_off", "244x192+380+160");
+        KitShot("town_sword_taken_off_bag", "404x192+620+400");
+
+        echoed = server_.Echo().size();
+        DragOnto("UI.gameui.bag.s2_0", "UI.gameui.equip.s0_3");
+        EXPECT_EQ(EchoedRequest(echoed, "Clt23", "0x3"),
+                  (RequestFieldList{{"meta", "Clt23"}, {"sub", "0x3"}, {"a", "0x0"}, {"b", "0x3"}, {"c", "0x0"}}))
+            << ::testing::PrintToString(server_.Echo());
+        EXPECT_TRUE(Until([this] { return Run("(" + Holds(5, 3, "木剑") + " and " + Empty(3, 0) + " and GetNumUsedSlot(5) == 6) and 1 or 0") == 1; }, 30))
+            << Text("GetTooltip(5, 3, 0, 0).desc");
+        EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
+        EXPECT_EQ(0, client_.Close()) << client_.Log();
+    }
+    // A stack of 神秘卷轴 dragged to an empty slot moves there; the 小还丹
+    // stack dragged onto another empty slot asks how many, and five go.
+    void ItemsMoveAndSplitInTheBag() {
+        EnterTown();
+        if (HasFatalFailure()) return;
+        ClickOn("UI.gameui.bar.bagbtn");
+        ASSERT_TRUE(Until([this] { return Shown("UI.gameui.bag"); }, 30)) << client_.Log();
+        ASSERT_EQ(Run("(" + Holds(1, 3, "神秘卷轴") + " and " + Empty(1, 6) + " and " + Empty(1, 8) + ") and 1 or 0"), 1);
+
+        size_t echoed = server_.Echo().size();
+        DragOnto("UI.gameui.bag.s0_3", "UI.gameui.bag.s0_6");
+        // Sub 7: bag 1, from slot 3 to slot 6, the one scroll.
+        EXPECT_EQ(EchoedRequest(echoed, "Clt23", "0x7"),
+                  (RequestFieldList{{"meta", "Clt23"}, {"sub", "0x7"}, {"code", "0x1"}, {"source", "0x3"}, {"target", "0x6"}, {"amount", "1"}}))
+            << ::testing::PrintToString(server_.Echo());
+        EXPECT_TRUE(Until([this] { return Run("(" + Holds(1, 6, "神秘卷轴") + " and " + Empty(1, 3) + ") and 1 or 0") == 1; }, 30))
+            << Text("tostring((GetTooltip(1, 6, 0, 0) or {}).desc)");
+
+        echoed = server_.Echo().size();
+        DragOnto("UI.gameui.bag.s0_0", "UI.gameui.bag.s0_8");
+        ASSERT_TRUE(Until([this] { return Shown("UI.gameui.countask"); }, 30)) << client_.Log();
+        DoubleClickOn("UI.gameui.countask.amount");
+        ASSERT_TRUE(client_.TypeBytes("5"));
+        EXPECT_TRUE(Until([this] { return Run("Win_GetText('UI.gameui.countask.amount') == '5' and 1 or 0") == 1; }, 30))
+            << Text("Win_GetText('UI.gameui.countask.amount')");
+        ClickOn("UI.gameui.countask.ok");
+        EXPECT_EQ(EchoedRequest(echoed, "Clt23", "0x7"),
+                  (RequestFieldList{{"meta", "Clt23"}, {"sub", "0x7"}, {"code", "0x1"}, {"source", "0x0"}, {"target", "0x8"}, {"amount", "5"}}))
+            << ::testing::PrintToString(server_.Echo());
+        EXPECT_TRUE(Until([this] { return Run("(" + Holds(1, 8, "小还丹") + " and " + Holds(1, 0, "小还丹") + ") and 1 or 0") == 1; }, 30))
+            << Text("tostring((GetTooltip(1, 8, 0, 0) or {}).desc)");
+        // 293 left where they were, 5 in the new slot, the scroll in its slot.
+        KitShot("town_bag_split", "404x120+620+400");
+        EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
+        EXPECT_EQ(0, client_.Close()) << client_.Log();
+    }
+    // 大还丹 dragged onto the shortcut bar stays there; a double click on
+    // the bar uses it on the character: one fewer, his life up from 480 to
+    // the full 500, the potion cooling down on the bar and in the bag. Once
+    // cooled, a double click in the bag uses another.
+    void APotionFromTheBarHeals() {
+        EnterTown();
+        if (HasFatalFailure()) return;
+        ClickOn("UI.gameui.bar.bagbtn");
+        ASSERT_TRUE(Until([this] { return Shown("UI.gameui.bag"); }, 30)) << client_.Log();
+        ASSERT_TRUE(Until([this] { return Run("GetMainPlayerInfo().CURHP == 480 and 1 or 0") == 1; }, 30));
+        ASSERT_EQ(Run("GetNumUsedSlot(0)"), 0);
+
+        size_t echoed = server_.Echo().size();
+        DragOnto("UI.gameui.bag.s0_1", "UI.gameui.bar.s0_1");
+        // Sub 5: bar slot 1, bag 1's code, the item.
+        EXPECT_EQ(EchoedRequest(echoed, "Clt23", "0x5"),
+                  (RequestFieldList{{"meta", "Clt23"}, {"sub", "0x5"}, {"slot", "0x1"}, {"code", "0x1"}, {"value", "3002"}}))
+            << ::testing::PrintToString(server_.Echo());
+        EXPECT_TRUE(Until([this] { return Run("(GetNumUsedSlot(0) == 1 and " + Holds(0, 1, "大还丹") + ") and 1 or 0") == 1; }, 30))
+            << Text("tostring((GetTooltip(0, 1, 0, 0) or {}).desc)");
+        KitShot("town_bar_potion", "120x38+232+730");
+
+        // Used from the bar on a standing clock, so its cool-down stays drawn.
+        echoed = server_.Echo().size();
+        ASSERT_TRUE(client_.HoldClock(true)) << client_.Log();
+        DoubleClickOn("UI.gameui.bar.s0_1");
+        const RequestFieldList use = EchoedRequest(echoed, "Clt23", "0x2");
+        ASSERT_GE(use.size(), 5u) << ::testing::PrintToString(server_.Echo());
+        EXPECT_EQ(RequestFieldList(use.begin(), use.begin() + 5),
+                  (RequestFieldList{{"meta", "Clt23"}, {"sub", "0x2"}, {"code", "0x1"}, {"slot", "0x1"}, {"target", "20001"}}))
+            << ::testing::PrintToString(use);
+        EXPECT_TRUE(Until([this] {
+            return Run("(GetMainPlayerInfo().CURHP == 500 and Win_GetText('UI.gameui.selfhead.hp.text') == '500/500') and 1 or 0") == 1;
+        }, 30)) << Text("Win_GetText('UI.gameui.selfhead.hp.text')");
+        // 4 left, shaded while they cool, on the bar and in the bag.
+        KitShot("town_bar_potion_cooling", "120x38+232+730");
+        KitShot("town_bag_potion_cooling", "120x40+624+428");
+        ASSERT_TRUE(client_.HoldClock(false)) << client_.Log();
+
+        // Cooled (the shade gone), the bag's own double click uses the next.
+        KitShot("town_bag_potion_cooled", "120x40+624+428");
+        echoed = server_.Echo().size();
+        DoubleClickOn("UI.gameui.bag.s0_1");
+        const RequestFieldList again = EchoedRequest(echoed, "Clt23", "0x2");
+        ASSERT_GE(again.size(), 5u) << ::testing::PrintToString(server_.Echo());
+        EXPECT_EQ(RequestFieldList(again.begin(), again.begin() + 5),
+                  (RequestFieldList{{"meta", "Clt23"}, {"sub", "0x2"}, {"code", "0x1"}, {"slot", "0x1"}, {"target", "20001"}}))
+            << ::testing::PrintToString(again);
+        // 3 left.
+        KitShot("town_bag_potion_again", "120x40+624+428");
+        EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
+        EXPECT_EQ(0, client_.Close()) << client_.Log();
+    }
+    // Two of the ten free points put on 力量 with its "+" and confirmed:
+    // the request names them, and the answer shows 8 left and 力量 changed.
+    void PointsSpentOnTheCharacterPage() {
+        EnterTown();
+        if (HasFatalFailure()) return;
+        ClickOn("UI.gameui.pagebar.character");
+        ASSERT_TRUE(Until([this] { return Shown("UI.gameui.character"); }, 30)) << client_.Log();
+        EXPECT_TRUE(Until([this] {
+            return Run("(Win_GetText('UI.gameui.character.points') == '剩余点数 10' and Win_GetText('UI.gameui.character.vSTR') ~= '') and 1 or 0") == 1;
+        }, 30)) << Text("Win_GetText('UI.gameui.character.points')");
+        const int str = std::atoi(Text("Win_GetText('UI.gameui.character.vSTR')").c_str());
+        const std::string shows = "Win_GetText('UI.gameui.character.vSTR') == '";
+        ClickOn("UI.gameui.character.pSTR");
+        EXPECT_TRUE(Until([&] { return Run("(" + shows + std::to_string(str + 1) + "') and 1 or 0") == 1; }, 30))
+            << str << " " << Text("Win_GetText('UI.gameui.character.vSTR')");
+        ClickOn("UI.gameui.character.pSTR");
+        EXPECT_TRUE(Until([&] { return Run("(" + shows + std::to_string(str + 2) + "' and Win_GetText('UI.gameui.character.points') == '剩余点数 8') and 1 or 0") == 1; }, 30));
+        const size_t echoed = server_.Echo().size();
+        ClickOn("UI.gameui.character.ok");
+        const RequestFieldList points = EchoedRequest(echoed, "CltUsePoints");
+        EXPECT_EQ(points, (RequestFieldList{{"meta", "CltUsePoints"}, {"count", "1"}, {"type", "1"}, {"points", "2"}}))
+            << ::testing::PrintToString(server_.Echo());
+        // The preview is gone with the confirmation: what shows is the server's.
+        EXPECT_TRUE(Until([&] {
+            return Run("(Win_GetText('UI.gameui.character.points') == '剩余点数 8' and "
+                       "Win_GetText('UI.gameui.character.vSTR') ~= '" + std::to_string(str) + "') and 1 or 0") == 1;
+        }, 30)) << str << " " << Text("Win_GetText('UI.gameui.character.points') .. ' ' .. Win_GetText('UI.gameui.character.vSTR')");
+        KitShot("town_points_spent", "180x170+24+156");
         EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
         EXPECT_EQ(0, client_.Close()) << client_.Log();
     }
@@ -1159,6 +2014,34 @@ TEST_F(DemoTown, AWolfFallsToThreeBlowsAndComesBack) { WolfFallsToThreeBlowsAndC
 TEST_F(DemoTown, ASkillFromTheBarIsCastAndLoggedInSkillLog) { ASkillFromTheBarIsLogged(); }
 
 TEST_F(DemoTown, TheTownAnswersWhatThePlayerDoesInHisFirstMinute) { TownAnswersThePlayer(); }
+// The demo's swords, worn pieces, pet, fight team and task hint read true.
+TEST_F(DemoTown, TheDemoDataReadsTrue) { TheDemoDataReadsTrue(); }
+// The grocer of the welcome mail sells his goods for the character's money.
+TEST_F(DemoTown, TheGrocerSellsHisGoods) { TheGrocerSellsHisGoods(); }
+// A second player, 路人甲, stands nearby: looked at, invited, traded with
+// and sent a flower from the player menu.
+TEST_F(DemoTown, TheSecondPlayerIsLookedAtFromThePlayerMenu) { HeIsLookedAt(); }
+TEST_F(DemoTown, TheSecondPlayerJoinsTheCharactersTeam) { HeJoinsTheTeam(); }
+TEST_F(DemoTown, TheSecondPlayerTradesThreeRoses) { HeTrades(); }
+TEST_F(DemoTown, TheSecondPlayerIsSentARoseBack) { HeIsSentARose(); }
+
+TEST_F(DemoTown, TheWelcomeMailIsOpenedAndRead) { TheWelcomeMailIsRead(); }
+
+TEST_F(DemoTown, ThePropertyLockIsSetUpAndLocksAnItem) { TheLockIsSetUp(); }
+// Team, family and private lines typed into the chat input come back.
+TEST_F(DemoTown, TheTeamFamilyAndFriendLinesComeBack) { TheTeamFamilyAndFriendLinesComeBack(); }
+// An item linked into a chat line comes back and shows its tip.
+TEST_F(DemoTown, AnItemLinkedInTheChatShowsTheItem) { AnItemLinkedInTheChatShowsTheItem(); }
+// Felled wolves give experience and count towards the swordsman's trial.
+TEST_F(DemoTown, TheWolvesGiveExperienceAndTheTrialsProgress) { TheWolvesGiveExperienceAndTheTrialsProgress(); }
+
+TEST_F(DemoTown, TheSwordIsWornAndTakenOff) { TheSwordIsWornAndTakenOff(); }
+
+TEST_F(DemoTown, ItemsMoveAndSplitInTheBag) { ItemsMoveAndSplitInTheBag(); }
+
+TEST_F(DemoTown, APotionFromTheBarHeals) { APotionFromTheBarHeals(); }
+
+TEST_F(DemoTown, PointsSpentOnTheCharacterPage) { PointsSpentOnTheCharacterPage(); }
 
 TEST_F(DemoTownLate, TheTownShowsItsPeopleWolvesAndDrops) { TownShowsItsPeopleWolvesAndDrops(); }
 

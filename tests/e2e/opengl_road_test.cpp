@@ -145,7 +145,10 @@ TEST_P(AcceleratedRoad, TheTownLooksAsOnTheTwoDimensionalDisplay) {
     ReachCharacterPage();
     // The two characters awaiting their deletion are shown from their
     // snapshots, grabbed from the screen: upright, as on the 2D display.
-    const long figures = HeldDifference("page_actorsel", "96x240+792+250");
+    // Each is grabbed on the first frame its parts have all loaded, which a
+    // loaded machine may reach after the page was held: a difference within
+    // them lets the clock go on a moment and holds it again.
+    const long figures = HeldDifference("page_actorsel", "96x240+792+250", "792,250 888,490");
     EXPECT_EQ(figures, 0) << "see " << (client_.folder() / "page_actorsel_gl.png");
     ASSERT_TRUE(client_.HoldClock(false)) << client_.Log();
     ASSERT_TRUE(Drive("actor wait 'loadmap:' 120")) << client_.Log();

@@ -224,9 +224,10 @@ protected:
     // (YX_UPDATE_GOLDEN=1 makes it). With away the mouse is moved to that
     // point first, so the UI's own cursor, wherever the player's last click
     // left it, is not in the picture. moving leaves out a box of the region
-    // (its corners in the region's own pixels) where a figure breathes: its
-    // frame depends on when the grab falls, which a loaded machine cannot
-    // be relied on to meet.
+    // (its corners in the region's own pixels) where a figure breathes, or
+    // where the chat shows through a see-through panel: what it holds there
+    // depends on when the grab falls, which a loaded machine cannot be
+    // relied on to meet.
     bool Shot(const std::string& what, std::string* why) {
         std::istringstream words(what);
         std::string name, crop, word;

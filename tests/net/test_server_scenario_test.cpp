@@ -222,6 +222,20 @@ TEST(ScenarioParse, BadLinesAreListedAndTheRestStands) {
         {"on send 12 channel=0", "on <request> [field=value...] send <message>"},
         {"on chat kind send 12", "not a field=value: kind"},
         {"on chat send 12 channel", "not a field=value: channel"},
+        {"goods 30004 3309", "goods takes <npc id> <item id> <price>"},
+        {"goods 30004 3309 -1", "goods takes <npc id> <item id> <price>"},
+        {"goods x 3309 10", "goods takes <npc id> <item id> <price>"},
+        {"offer 60501 35715", "offer takes <actor id> <item id> <count 1..299>"},
+        {"offer 60501 35715 0", "offer takes <actor id> <item id> <count 1..299>"},
+        {"offer 60501 35715 300", "offer takes <actor id> <item id> <count 1..299>"},
+        {"offer 60501 70000 1", "offer takes <actor id> <item id> <count 1..299>"},
+        {"offer -1 35715 3", "offer takes <actor id> <item id> <count 1..299>"},
+        {"experience 0 1000", "experience takes <now> <need> <gain>"},
+        {"experience 0 0 50", "experience takes <now> <need> <gain>"},
+        {"experience -1 1000 50", "experience takes <now> <need> <gain>"},
+        {"hunt 401 2001", "hunt takes <task> <monster> <count>"},
+        {"hunt 401 2001 0", "hunt takes <task> <monster> <count>"},
+        {"hunt 40000 2001 3", "hunt takes <task> <monster> <count>"},
     };
     for (const auto& b : bad) {
         const Scenario sc = ParseScenario("t", std::string("mark before\n") + b.line + "\nmark after\n");
@@ -250,6 +264,47 @@ TEST(ScenarioParse, RepliesAreKeptApartFromTheSteps) {
     EXPECT_EQ(sc.replies[0].fields[1].value, "{data.text.text}");
     EXPECT_TRUE(sc.replies[1].match.empty());
     EXPECT_EQ(sc.replies[1].fields[0].value, "{npc}");
+}
+
+// A townsperson's goods are settings in file order, each with its price.
+TEST(ScenarioParse, GoodsAreKeptInTheirShopsOrder) {
+    const Scenario sc = ParseScenario("t", "goods 30004 3309 10\nmark a\ngoods 30004 3310 20\ngoods 30002 3001 5\n");
+    EXPECT_TRUE(sc.errors.empty()) << sc.errors.front();
+    ASSERT_EQ(sc.steps.size(), 1u);
+    ASSERT_EQ(sc.goods.size(), 3u);
+    EXPECT_EQ(sc.goods[1].npc, 30004);
+    EXPECT_EQ(sc.goods[1].itemId, 3310);
+    EXPECT_EQ(sc.goods[1].price, 20);
+    EXPECT_EQ(sc.goods[2].npc, 30002);
+}
+
+// A trading player's offer is a setting: his actor id, the item, its count.
+TEST(ScenarioParse, AnOfferIsKeptWithItsPlayer) {
+    const Scenario sc = ParseScenario("t", "mark a\noffer 60501 35715 3\n");
+    EXPECT_TRUE(sc.errors.empty()) << sc.errors.front();
+    ASSERT_EQ(sc.steps.size(), 1u);
+    ASSERT_EQ(sc.offers.size(), 1u);
+    EXPECT_EQ(sc.offers[0].actor, 60501);
+    EXPECT_EQ(sc.offers[0].itemId, 35715);
+    EXPECT_EQ(sc.offers[0].count, 3);
+}
+
+// The character's experience and the tasks felled monsters count towards
+// are settings: the last experience line holds, every hunt is kept.
+TEST(ScenarioParse, ExperienceAndHuntsAreSettings) {
+    const Scenario sc = ParseScenario("t", "experience 5 90 1\nmark a\nexperience 0 1000 50\nhunt 401 2001 3\nhunt 402 2002 5\n");
+    EXPECT_TRUE(sc.errors.empty()) << sc.errors.front();
+    ASSERT_EQ(sc.steps.size(), 1u);
+    EXPECT_TRUE(sc.experience.set);
+    EXPECT_EQ(sc.experience.now, 0);
+    EXPECT_EQ(sc.experience.need, 1000);
+    EXPECT_EQ(sc.experience.gain, 50);
+    ASSERT_EQ(sc.hunts.size(), 2u);
+    EXPECT_EQ(sc.hunts[0].task, 401);
+    EXPECT_EQ(sc.hunts[0].monster, 2001);
+    EXPECT_EQ(sc.hunts[0].count, 3);
+    EXPECT_EQ(sc.hunts[1].task, 402);
+    EXPECT_FALSE(ParseScenario("t", "mark a\n").experience.set);
 }
 
 // The server sends a group's steps up to its mark without waiting for the

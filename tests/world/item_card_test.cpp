@@ -15,7 +15,7 @@ TEST_F(ItemTest, GemsAndCardsByTheirKindLetter) {
         {4003, true, true},    // ruby: kind letter 'p'
         {6001, true, true},    // tiger card: 'p' as well
         {4001, false, false},  // iron ore
-        {1001, false, false},  // wooden sword (equip type 1)
+        {1001, false, false},  // wooden sword (equip type 2)
         {99999, false, false}, // no description
     };
     for (const Case& c : cases) {

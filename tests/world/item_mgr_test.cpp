@@ -196,7 +196,7 @@ TEST_F(ItemTest, EquipmentQueries) {
     C(5).SetAt(3, 1003, kItemBag, 1);   // bow, equip type 2
     C(5).SetAt(7, 2002, kItemBag, 1);   // clothes
     C(5).SetAt(8, 2004, kItemBag, 1);   // boots in the shoe slot, type 6
-    C(6).SetAt(3, 1002, kItemBag, 1);
+    C(6).SetAt(3, 1902, kItemBag, 1);  // the fishing rod, equip type 1
     EXPECT_EQ(mgr->GetSuitId(), 2002);
     EXPECT_EQ(mgr->GetWeaponEquipType(), 2);
     EXPECT_EQ(mgr->GetEquipKindAt(7), 8);

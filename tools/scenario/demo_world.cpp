@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "core/byte_reader.h"
@@ -24,10 +25,48 @@ std::array<uint8_t, 138> PetValue::Record() const {
     r[petrec::kPrefix] = static_cast<uint8_t>(prefix);
     const size_t n = std::min(nickname.size(), static_cast<size_t>(petrec::kNameSize - 1));
     std::memcpy(r.data() + petrec::kName, nickname.data(), n);
+    // The record's i32 values (level, hunger, trust, SPI, DEX, free points,
+    // life, most life, mana, most mana, experience), the byte pairs {high,
+    // low} of STR, INT, VIT and AGI, and the pet's own bytes.
+    const int32_t values[] = {level, hunger, trust, 0, 0, points, hp, maxHp, mp, maxMp, exp};
+    for (size_t i = 0; i < std::size(values); ++i)
+        bytes::StoreLe32(r.data() + petrec::kValues + 4 * i, static_cast<uint32_t>(values[i]));
+    const int32_t pairs[] = {str, intel, vit, agi};
+    for (size_t i = 0; i < std::size(pairs); ++i) {
+        r[petrec::kPairs + 2 * i] = static_cast<uint8_t>(pairs[i] >> 8 & 0xFF);
+        r[petrec::kPairs + 2 * i + 1] = static_cast<uint8_t>(pairs[i] & 0xFF);
+    }
+    r[petrec::kHunger] = static_cast<uint8_t>(hunger);
+    r[petrec::kTrust] = static_cast<uint8_t>(trust);
+    bytes::StoreLe16(r.data() + petrec::kFreePoints, static_cast<uint16_t>(points));
     return r;
 }
 
-std::array<uint8_t, 264> FightTeamValues::Record() const {
+bool SetPetValue(PetValue& pet, const std::string& key, int64_t value, std::string* why) {
+    const struct {
+        const char* key;
+        int32_t PetValue::*field;
+        int64_t most;
+    } kKeys[] = {{"hp", &PetValue::hp, INT32_MAX},        {"maxhp", &PetValue::maxHp, INT32_MAX},
+                 {"mp", &PetValue::mp, INT32_MAX},        {"maxmp", &PetValue::maxMp, INT32_MAX},
+                 {"exp", &PetValue::exp, INT32_MAX},      {"hunger", &PetValue::hunger, 255},
+                 {"trust", &PetValue::trust, 255},        {"points", &PetValue::points, 65535},
+                 {"str", &PetValue::str, 65535},          {"int", &PetValue::intel, 65535},
+                 {"vit", &PetValue::vit, 65535},          {"agi", &PetValue::agi, 65535}};
+    for (const auto& k : kKeys)
+        if (key == k.key) {
+            if (value < 0 || value > k.most) {
+                if (why) *why = "pet value " + key + " out of 0.." + std::to_string(k.most);
+                return false;
+            }
+            pet.*k.field = static_cast<int32_t>(value);
+            return true;
+        }
+    if (why) *why = "unknown pet value " + key;
+    return false;
+}
+
+std::array<uint8_t, 264> FightTeamValues::Record(const std::string& playerName) const {
     // {name[32], count, 5 x {name[32], job, -, level i16, -, profession, ...}
     // of 42 bytes, wins, losses, points i32, stage, 14 spare bytes}.
     std::array<uint8_t, 264> r{};
@@ -37,7 +76,8 @@ std::array<uint8_t, 264> FightTeamValues::Record() const {
     r[32] = static_cast<uint8_t>(n);
     for (size_t i = 0; i < n; ++i) {
         uint8_t* m = r.data() + kMembers + i * kMember;
-        std::memcpy(m, members[i].name.data(), std::min(members[i].name.size(), kName));
+        const std::string& shown = members[i].name == kPlayerName && !playerName.empty() ? playerName : members[i].name;
+        std::memcpy(m, shown.data(), std::min(shown.size(), kName));
         m[32] = static_cast<uint8_t>(members[i].job);
         bytes::StoreLe16(m + 34, static_cast<uint16_t>(members[i].level));
         m[37] = static_cast<uint8_t>(members[i].profession);
@@ -199,6 +239,18 @@ private:
         v = platform::Utf8ToGbk(w[1]);
         return true;
     }
+    // A "key=number" word.
+    bool KeyValue(const std::string& word, std::string& key, int64_t& n) {
+        const size_t eq = word.find('=');
+        std::vector<std::string> v{word, eq == std::string::npos ? "" : word.substr(eq + 1)};
+        if (eq == std::string::npos || eq == 0) {
+            Fail("'" + word + "' is no key=number");
+            return false;
+        }
+        if (!Num(v, 1, INT32_MIN, INT32_MAX, n)) return false;
+        key = word.substr(0, eq);
+        return true;
+    }
     bool Count(const std::vector<std::string>& w, size_t n) {
         if (w.size() == n + 1) return true;
         Fail("'" + w[0] + "' takes " + std::to_string(n) + " values");
@@ -255,17 +307,25 @@ private:
             }
         } else if (k == "skill_points") Count(w, 1) && Get(w, 1, p.skillPoints, 0, 32767);
         else if (k == "free_points") Count(w, 1) && Get(w, 1, p.freePoints, 0);
+        else if (k == "money") Count(w, 1) && Get(w, 1, p.money, 0);
         else if (k == "exp_bonus") {
             if (Count(w, 5))
                 for (size_t i = 0; i < 5; ++i) Get(w, i + 1, p.expBonus[i]);
         } else if (k == "can_forget") Count(w, 1) && Get(w, 1, p.canForget, 0, 1);
         else if (k == "pet") {
             PetValue pet;
-            if (Count(w, 5) && Get(w, 1, pet.slot, 0, 7) && Get(w, 2, pet.templateId, 1) && Get(w, 3, pet.level, 1, 255) &&
-                Get(w, 4, pet.prefix, 0, 255)) {
-                pet.nickname = platform::Utf8ToGbk(w[5]);
-                p.pets.push_back(pet);
+            if (w.size() < 6) return Fail("'pet' takes at least 5 values");
+            if (!(Get(w, 1, pet.slot, 0, 7) && Get(w, 2, pet.templateId, 1) && Get(w, 3, pet.level, 1, 255) &&
+                  Get(w, 4, pet.prefix, 0, 255)))
+                return;
+            pet.nickname = platform::Utf8ToGbk(w[5]);
+            for (size_t i = 6; i < w.size(); ++i) {
+                int64_t n = 0;
+                std::string key, why;
+                if (!KeyValue(w[i], key, n)) return;
+                if (!SetPetValue(pet, key, n, &why)) return Fail(why);
             }
+            p.pets.push_back(pet);
         } else if (k == "pet_out") Count(w, 1) && Get(w, 1, p.summonedPet, -1, 7);
         else if (k == "fight_team") {
             FightTeamValues& t = p.fightTeam;
@@ -294,7 +354,16 @@ private:
         }
         else if (k == "equip") {
             EquipValue e;
-            if (Count(w, 2) && Get(w, 1, e.slot, 0, 15) && Get(w, 2, e.itemId, 0)) p.equip.push_back(e);
+            if (w.size() < 3) return Fail("'equip' takes at least 2 values");
+            if (!(Get(w, 1, e.slot, 0, 15) && Get(w, 2, e.itemId, 0))) return;
+            // The worn piece's attributes, as a bag item's.
+            for (size_t i = 3; i < w.size(); ++i) {
+                int64_t n = 0;
+                std::string key, why;
+                if (!KeyValue(w[i], key, n)) return;
+                if (!SetItemAttribute(e.attribs, key, n, &why)) return Fail(why);
+            }
+            p.equip.push_back(e);
         } else if (k == "look") {
             LookValue l;
             if (Count(w, 2) && Get(w, 1, l.part, 0, 14) && Get(w, 2, l.number, 0)) p.looks.push_back(l);
@@ -306,12 +375,10 @@ private:
                 return;
             // Attributes of equipment: "key=value" words after the count.
             for (size_t i = 5; i < w.size(); ++i) {
-                const size_t eq = w[i].find('=');
-                std::vector<std::string> v{w[i], eq == std::string::npos ? "" : w[i].substr(eq + 1)};
                 int64_t n = 0;
-                std::string why;
-                if (eq == std::string::npos || !Num(v, 1, INT32_MIN, INT32_MAX, n)) return Fail("'" + w[i] + "' is no key=number");
-                if (!SetItemAttribute(b.attribs, w[i].substr(0, eq), n, &why)) return Fail(why);
+                std::string key, why;
+                if (!KeyValue(w[i], key, n)) return;
+                if (!SetItemAttribute(b.attribs, key, n, &why)) return Fail(why);
             }
             p.items.push_back(b);
         } else {

@@ -32,6 +32,9 @@ struct MapEntryValues {
 
 struct EquipValue {
     int32_t slot = 0, itemId = 0;
+    // The worn piece's 180-byte attribute block (durability and the like)
+    // when the line gives attributes; empty for a plain piece.
+    std::vector<uint8_t> attribs;
 };
 struct LookValue {
     int32_t part = 0, number = 0;
@@ -47,12 +50,20 @@ struct BagItem {
 bool SetItemAttribute(std::vector<uint8_t>& block, const std::string& key, int64_t value, std::string* why);
 
 // A pet in the pet bag (container 24) as the map entry lists it: its
-// 138-byte record with the template, level, prefix index and nickname.
+// 138-byte record with the template, level, prefix index and nickname, and
+// the values its page shows (life, mana, experience, hunger, trust, the
+// four base stats and the free points).
 struct PetValue {
     int32_t slot = 0, templateId = 0, level = 1, prefix = 0;
     std::string nickname;
+    int32_t hp = 0, maxHp = 0, mp = 0, maxMp = 0, exp = 0;
+    int32_t hunger = 0, trust = 0, points = 0;
+    int32_t str = 0, intel = 0, vit = 0, agi = 0;
     std::array<uint8_t, 138> Record() const;
 };
+// Sets one of a pet's values from a "key=value" word (hp, maxhp, mp, maxmp,
+// exp, hunger, trust, points, str, int, vit, agi); false with the reason.
+bool SetPetValue(PetValue& pet, const std::string& key, int64_t value, std::string* why);
 
 // The character's own fight team as the map entry carries it: its 264-byte
 // record (name, up to five members, wins, losses, points, stage).
@@ -65,7 +76,10 @@ struct FightTeamValues {
     std::string name;
     std::vector<Member> members;
     int32_t wins = 0, losses = 0, points = 0, stage = 0;
-    std::array<uint8_t, 264> Record() const;
+    // A member named kPlayerName takes the name of the character who enters
+    // (the log-in decides it, not the demo file).
+    static constexpr const char* kPlayerName = "{player}";
+    std::array<uint8_t, 264> Record(const std::string& playerName = std::string()) const;
 };
 
 struct PlayerValues {
@@ -85,6 +99,7 @@ struct PlayerValues {
     // Free attribute points (attribute 45) and the pet bag; the pet in
     // summonedPet (-1: none) is the selected one.
     int32_t freePoints = 0;
+    int32_t money = 0;  // the purse a town's server shows and spends from
     std::vector<PetValue> pets;
     int32_t summonedPet = -1;
     std::vector<EquipValue> equip;

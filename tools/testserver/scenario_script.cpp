@@ -107,6 +107,47 @@ bool ParseStatement(const std::vector<std::string>& w, int line, Scenario* sc, s
         sc->zonePicture = w[2];
         return true;
     }
+    if (k == "goods") {
+        ScenarioGoods g;
+        if (n != 4 || !ParseInt(w[1], &g.npc) || !ParseInt(w[2], &g.itemId) || !ParseInt(w[3], &g.price) || g.npc <= 0 ||
+            g.itemId <= 0 || g.price < 0) {
+            *why = "goods takes <npc id> <item id> <price>";
+            return false;
+        }
+        sc->goods.push_back(g);
+        return true;
+    }
+    if (k == "offer") {
+        ScenarioOffer o;
+        if (n != 4 || !ParseInt(w[1], &o.actor) || !ParseInt(w[2], &o.itemId) || !ParseInt(w[3], &o.count) || o.actor <= 0 ||
+            o.itemId <= 0 || o.itemId > 0xFFFF || o.count <= 0 || o.count > 299) {
+            *why = "offer takes <actor id> <item id> <count 1..299>";
+            return false;
+        }
+        sc->offers.push_back(o);
+        return true;
+    }
+    if (k == "experience") {
+        ScenarioExperience e;
+        e.set = true;
+        if (n != 4 || !ParseInt(w[1], &e.now) || !ParseInt(w[2], &e.need) || !ParseInt(w[3], &e.gain) || e.now < 0 ||
+            e.need <= 0 || e.gain < 0) {
+            *why = "experience takes <now> <need> <gain>";
+            return false;
+        }
+        sc->experience = e;
+        return true;
+    }
+    if (k == "hunt") {
+        ScenarioHunt h;
+        if (n != 4 || !ParseInt(w[1], &h.task) || !ParseInt(w[2], &h.monster) || !ParseInt(w[3], &h.count) || h.task <= 0 ||
+            h.task > 32767 || h.monster <= 0 || h.monster > 32767 || h.count <= 0 || h.count > 65535) {
+            *why = "hunt takes <task> <monster> <count>";
+            return false;
+        }
+        sc->hunts.push_back(h);
+        return true;
+    }
     if (k == "answer" && n == 3 && w[2] == "off") {
         sc->quietRequests.push_back(w[1]);
         return true;

@@ -47,7 +47,46 @@
 //                                      pick-up (request 23 sub 0) of a free drop
 //                                      with the drop leaving and the item in the
 //                                      bag (on a stack of it with room, else the
-//                                      first empty slot of bag 1)
+//                                      first empty slot of bag 1); the first
+//                                      option of a townsperson with goods
+//                                      (request 22 "option_0") with his shop
+//                                      (message 25 kind 2, each good at its
+//                                      price; again on its request 25 sub 2),
+//                                      and a purchase of them (request 25 sub
+//                                      0) the purse pays for with the money
+//                                      taken and the goods in bag 1
+//                                      ; and the bag and the bar: a piece of
+//                                      bag 3 worn (request 23 sub 3) with the
+//                                      piece it replaces in its slot, a worn
+//                                      piece taken off (sub 4) into bag 3, a
+//                                      move or split in one bag (sub 7), a
+//                                      shortcut set or cleared (subs 5, 6)
+//                                      with the bar's entry, an item of bags
+//                                      1-2 used (sub 2) one fewer, 小还丹 and
+//                                      大还丹 raising life (message 19), and
+//                                      attribute points spent (request 19)
+//                                      with the attributes and free points
+//   goods <npc> <item> <price>         a good the townsperson with that actor
+//                                      id sells, for play (one line each)
+//   offer <actor> <item> <count>       for play: the player with that actor id,
+//                                      asked to trade (request 26 sub 0),
+//                                      takes the trade, offers that item and
+//                                      locks; the character's lock (sub 4)
+//                                      is followed by his confirmation, and
+//                                      the character's (sub 5) ends the trade
+//                                      with the item in bag 1 (on a stack of
+//                                      it with room, else the first empty
+//                                      slot); a cancel (sub 3) closes it
+//   experience <now> <need> <gain>     for play: the character's experience and
+//                                      what his level needs (attributes 43 and
+//                                      44) come with the townspeople; each
+//                                      monster he fells gives him <gain> more
+//   hunt <task> <monster> <count>      for play: each monster of that ov_cmon
+//                                      row he fells counts towards the accepted
+//                                      task (message 29's progress of its kill
+//                                      goal, as the town's lists give a task:
+//                                      accepted at 1, on its first hint); the
+//                                      count-th leaves it finished
 //   on <request> [field=value...] send <message> field=value...
 //                                      whenever the client sends that request
 //                                      with those fields, the message goes
@@ -99,7 +138,9 @@
 //                                      then shows the world file's NPCs, monsters
 //                                      and drops (message 4 each; a corpse also
 //                                      dies, message 17 code 1000); NPCs with a
-//                                      refresh type only come for events: left out
+//                                      refresh type only come for events: left out; then
+//                                      the character's purse (message 23 item
+//                                      change 0) when the world file gives money
 //   check ui <handler>                 what the client must show for the send or
 //   check log <text>                   raw step before it; the server passes over
 //   check once <text>                  these, the whole-client run asserts them: a
@@ -203,6 +244,27 @@ struct ScenarioLogin {
     std::vector<ScenarioField> fields;
 };
 
+// A townsperson's good on sale at its price ("goods").
+struct ScenarioGoods {
+    int32_t npc = 0, itemId = 0, price = 0;
+};
+
+// A player in the town who trades an item away when asked ("offer").
+struct ScenarioOffer {
+    int32_t actor = 0, itemId = 0, count = 0;
+};
+
+// The character's experience under play ("experience"): set when given.
+struct ScenarioExperience {
+    bool set = false;
+    int32_t now = 0, need = 0, gain = 0;
+};
+
+// A task whose kill goal the felled monsters of one row count towards ("hunt").
+struct ScenarioHunt {
+    int32_t task = 0, monster = 0, count = 0;
+};
+
 struct Scenario {
     std::string name;
     std::vector<ScenarioLogin> logins;  // empty: every log-in is accepted
@@ -215,6 +277,10 @@ struct Scenario {
     int verifyStatus = -1;  // -1: the verifier checks the password
     bool verifyCode = false;
     std::string worldFile;
+    std::vector<ScenarioGoods> goods;  // in the order of their shops
+    std::vector<ScenarioOffer> offers;  // one a trading player
+    ScenarioExperience experience;
+    std::vector<ScenarioHunt> hunts;
     std::string zoneCode, zonePicture;  // "zonecode": the code and the picture file
     std::vector<std::string> quietRequests;  // as written (ids or names)
     std::vector<ScenarioReply> replies;      // answered whenever they come

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <tuple>
 
@@ -110,6 +111,20 @@ struct TestServer::Conn {
     std::map<int32_t, Fighter> fighters;
     std::map<int32_t, const scenario::ActorValues*> freeDrops;
     std::map<std::pair<int, int>, Held> bags;
+    int64_t money = 0;  // the character's purse, spent at the town's shops
+    int32_t dealPartner = 0;  // the "offer" player trading with the character (0: none)
+    int64_t experience = 0;               // attribute 43 as last sent
+    std::map<int32_t, int32_t> hunted;    // task id to the monsters felled for it
+    // The bag and the bar (play): the attribute blocks of the pieces in bag
+    // 3 and worn (container 5, whose pieces join `bags` once this is
+    // ready), the character's life and the attributes points go to.
+    struct Kit {
+        bool ready = false;
+        std::map<std::pair<int, int>, std::vector<uint8_t>> blocks;
+        int32_t hp = 0, maxHp = 0;
+        std::map<int, int32_t> attribs;  // by attribute type; 45 the free points
+    };
+    Kit kit;
     struct Request {
         int id;
         std::vector<uint8_t> record;
@@ -495,7 +510,10 @@ void TestServer::CheckScenario(Scenario* sc) {
         std::vector<uint8_t> rec(message ? static_cast<size_t>(message.RecordSize()) : 0, 0);
         for (const ScenarioField& f : r.fields) {
             if (!why.empty()) break;
-            if (f.value.find('{') != std::string::npos && f.value.rfind("hex:", 0) != 0) {
+            // A request's field fills a text or, as "hex:{path}", bytes (a
+            // hex value with only "{clock+N}" is written and checked here).
+            if (f.value.find('{') != std::string::npos &&
+                (f.value.rfind("hex:", 0) != 0 || f.value.find("{clock") == std::string::npos)) {
                 if (!FindFieldSpot(message, f.name, &spot)) why = "unknown field " + f.name;
             } else if (!WriteScenarioField(message, rec, f, &why, false)) {
                 break;
@@ -1089,6 +1107,7 @@ bool TestServer::SendTownspeople(Conn& conn, std::string* why) {
     conn.freeDrops.clear();
     conn.bags.clear();
     for (const scenario::BagItem& b : world->player.items) conn.bags[{b.container, b.slot}] = Conn::Held{b.itemId, b.count};
+    conn.money = world->player.money;
     for (const scenario::ActorValues& a : world->actors) {
         if (a.kind == scenario::ActorKind::kNpc && a.refreshType != 0) continue;  // an event's NPC
         if (!SendFields(conn, 4, {}, AppearFields(a, a.hp), why)) return false;
@@ -1097,7 +1116,110 @@ bool TestServer::SendTownspeople(Conn& conn, std::string* why) {
         if (a.life == 0 && !SendFields(conn, 17, {}, DeathFields(a.id, 0), why)) return false;
         if (a.life != 0 && a.hp > 0) conn.fighters[a.id] = Conn::Fighter{&a, a.hp};
     }
+    if (!SendExperience(conn, why)) return false;
+    // The purse the character carries into the town (item change 0).
+    if (conn.money > 0)
+        return SendFields(conn, 23, {}, {{"kind", "0"}, {"count", "1"}, {"records", "hex:00" + HexLe32(static_cast<uint32_t>(conn.money))}},
+                          why);
     return true;
+}
+
+namespace {
+
+// The goods a townsperson sells in this scenario, in his shop's order.
+std::vector<ScenarioGoods> GoodsOf(const Scenario& sc, int32_t npc) {
+    std::vector<ScenarioGoods> out;
+    for (const ScenarioGoods& g : sc.goods)
+        if (g.npc == npc) out.push_back(g);
+    return out;
+}
+
+}  // namespace
+
+void TestServer::AnswerShopDialog(Conn& conn, const std::vector<uint8_t>& rec) {
+    int32_t npc = 0;
+    FieldSpot text;
+    if (!ReadRequestFields(22, rec, {"npc"}, &npc) || !FindFieldSpot(ClientMessageMeta(22), "text", &text) ||
+        text.offset + text.Width() > static_cast<int>(rec.size()))
+        return;
+    const char* said = reinterpret_cast<const char*>(rec.data() + text.offset);
+    if (std::string(said, strnlen(said, static_cast<size_t>(text.Width()))) != "option_0") return;
+    SendGoods(conn, npc);
+}
+
+void TestServer::SendGoods(Conn& conn, int32_t npc) {
+    const std::vector<ScenarioGoods> goods = GoodsOf(*CurrentScenario(), npc);
+    if (goods.empty()) return;
+    // The goods list (message 25 kind 2), each at its price.
+    std::vector<ScenarioField> f = {{"npcId", std::to_string(npc)}, {"kind", "2"},
+                                    {"count", std::to_string(goods.size())}, {"taxRate", "0"}};
+    for (size_t i = 0; i < goods.size(); ++i) {
+        const std::string at = "entries.goods.entries[" + std::to_string(i) + "].";
+        f.push_back({at + "itemId", std::to_string(goods[i].itemId)});
+        f.push_back({at + "firstValue", std::to_string(goods[i].price)});
+    }
+    std::string why;
+    if (!SendFields(conn, 25, {}, f, &why)) NoteFailure("play: " + why);
+}
+
+void TestServer::AnswerShopBuy(Conn& conn, const std::vector<uint8_t>& rec) {
+    int32_t head[3] = {};
+    if (!ReadRequestFields(25, rec, {"npc", "sub", "count"}, head)) return;
+    const std::vector<ScenarioGoods> goods = GoodsOf(*CurrentScenario(), head[0]);
+    if (goods.empty()) return;
+    // After a deal the shop asks for its goods again (sub 2).
+    if (head[1] == 2) return SendGoods(conn, head[0]);
+    if (head[1] != 0) return;
+    // What the basket holds, at the seller's prices; a good he does not sell,
+    // a bad count or more than the purse holds is no deal.
+    struct Line {
+        int32_t itemId, count;
+    };
+    std::vector<Line> lines;
+    int64_t total = 0;
+    const TypeMeta meta = ClientMessageMeta(25);
+    for (int i = 0; i < head[2]; ++i) {
+        FieldSpot id, count;
+        const std::string at = "entries[" + std::to_string(i) + "].";
+        if (!FindFieldSpot(meta, at + "itemId", &id) || !FindFieldSpot(meta, at + "count", &count) ||
+            count.offset + 4 > static_cast<int>(rec.size()))
+            return NoteFailure("play: a shop request's entry " + std::to_string(i) + " lies past the request");
+        const Line l{static_cast<int32_t>(bytes::LoadLe32(rec.data() + id.offset)),
+                     static_cast<int32_t>(bytes::LoadLe32(rec.data() + count.offset))};
+        const auto g = std::find_if(goods.begin(), goods.end(), [&](const ScenarioGoods& x) { return x.itemId == l.itemId; });
+        if (g == goods.end() || l.count <= 0 || l.count > kStackSize) return;
+        total += int64_t{g->price} * l.count;
+        lines.push_back(l);
+    }
+    if (lines.empty() || total > conn.money) return;
+    // Each line on a stack of it with room, else in the first empty slot of
+    // bag 1; the bags change only when every line has its place.
+    std::map<std::pair<int, int>, Conn::Held> bags = conn.bags;
+    std::vector<std::string> records;
+    for (const Line& l : lines) {
+        std::pair<int, int> at{-1, -1};
+        for (const auto& [where, held] : bags)
+            if (where.first == kPickBag && held.itemId == l.itemId && held.count + l.count <= kStackSize) {
+                at = where;
+                break;
+            }
+        for (int slot = 0; at.first < 0 && slot < kPickBagSlots; ++slot)
+            if (!bags.count({kPickBag, slot})) at = {kPickBag, slot};
+        if (at.first < 0) return;  // no room: no deal
+        Conn::Held& held = bags[at];
+        if (held.itemId != l.itemId) held = Conn::Held{l.itemId, 0};
+        held.count += l.count;
+        char rec1[24];
+        std::snprintf(rec1, sizeof rec1, "0101%02x%02x%02x00000000", at.second, l.itemId & 0xFF, (l.itemId >> 8) & 0xFF);
+        records.push_back(std::string(rec1) + HexLe32(static_cast<uint32_t>(held.count)));
+    }
+    conn.bags = std::move(bags);
+    conn.money -= total;
+    std::vector<ScenarioField> f = {{"kind", "0"}, {"count", std::to_string(records.size() + 1)},
+                                    {"records[0].bytes", "hex:00" + HexLe32(static_cast<uint32_t>(conn.money))}};
+    for (size_t i = 0; i < records.size(); ++i) f.push_back({"records[" + std::to_string(i + 1) + "].bytes", "hex:" + records[i]});
+    std::string why;
+    if (!SendFields(conn, 23, {}, f, &why)) NoteFailure("play: " + why);
 }
 
 void TestServer::AnswerPickUp(Conn& conn, const std::vector<uint8_t>& rec) {
@@ -1134,6 +1256,109 @@ void TestServer::AnswerPickUp(Conn& conn, const std::vector<uint8_t>& rec) {
     if (!SendFields(conn, 7, {}, leave, &why) || !SendFields(conn, 23, {}, bag, &why)) NoteFailure("play: " + why);
 }
 
+void TestServer::AnswerDeal(Conn& conn, const std::vector<uint8_t>& rec) {
+    int32_t v[2] = {};
+    if (!ReadRequestFields(26, rec, {"sub", "data.actor.actor"}, v) || !conn.world) return;
+    const int32_t sub = v[0], partner = v[1], me = conn.world->entry.actorId;
+    const std::shared_ptr<const Scenario> sc = CurrentScenario();
+    const auto offer = std::find_if(sc->offers.begin(), sc->offers.end(), [&](const ScenarioOffer& o) { return o.actor == partner; });
+    if (offer == sc->offers.end()) return;
+    auto notice = [&](int code, int32_t id) {
+        std::string why;
+        if (!SendFields(conn, 26, {}, {{"sub", std::to_string(code)}, {"id", std::to_string(id)}}, &why)) NoteFailure("play: " + why);
+    };
+    // A short record {slot, item id (16 bits), four bytes, count}.
+    auto shortRecord = [](int slot, int32_t itemId, int32_t count) {
+        char head[16];
+        std::snprintf(head, sizeof head, "%02x%02x%02x00000000", slot, itemId & 0xFF, (itemId >> 8) & 0xFF);
+        return std::string(head) + HexLe32(static_cast<uint32_t>(count));
+    };
+    if (sub == 0) {
+        // He takes the trade, puts his item in (the partner's offer, item
+        // change 12: list 0, one short entry) and locks it.
+        conn.dealPartner = partner;
+        notice(1, partner);
+        std::string why;
+        if (!SendFields(conn, 23, {}, {{"kind", "0"}, {"count", "1"},
+                                        {"records", "hex:0c" + HexLe32(0) + "0001" + "00" + shortRecord(0, offer->itemId, offer->count)}},
+                        &why))
+            NoteFailure("play: " + why);
+        notice(3, partner);
+        return;
+    }
+    if (partner != conn.dealPartner) return;
+    if (sub == 3) {
+        conn.dealPartner = 0;
+        notice(2, partner);
+    } else if (sub == 4) {
+        // The character's lock, then his confirmation.
+        notice(3, me);
+        notice(4, partner);
+    } else if (sub == 5) {
+        // The character's confirmation ends the trade: his item joins a stack
+        // of it with room in bag 1, else its first empty slot; a full bag
+        // keeps the trade open.
+        std::pair<int, int> at{-1, -1};
+        for (const auto& [where, held] : conn.bags)
+            if (where.first == kPickBag && held.itemId == offer->itemId && held.count + offer->count <= kStackSize) {
+                at = where;
+                break;
+            }
+        for (int slot = 0; at.first < 0 && slot < kPickBagSlots; ++slot)
+            if (!conn.bags.count({kPickBag, slot})) at = {kPickBag, slot};
+        if (at.first < 0) return;
+        Conn::Held& held = conn.bags[at];
+        if (held.itemId != offer->itemId) held = Conn::Held{offer->itemId, 0};
+        held.count += offer->count;
+        conn.dealPartner = 0;
+        notice(4, me);
+        std::string why;
+        if (!SendFields(conn, 23, {}, {{"kind", "0"}, {"count", "1"}, {"records", "hex:0101" + shortRecord(at.second, offer->itemId, held.count)}},
+                        &why))
+            NoteFailure("play: " + why);
+        notice(2, partner);
+    }
+}
+
+void TestServer::AnswerFlowers(Conn& conn, const std::vector<uint8_t>& rec) {
+    int32_t v[3] = {};
+    if (!ReadRequestFields(90, rec, {"sub", "data.flower.op", "data.flower.data.send.amount"}, v) || v[0] != 23 || v[1] != 2 ||
+        !conn.world)
+        return;
+    const int32_t amount = v[2];
+    if (amount <= 0) return;
+    std::vector<std::pair<int, int>> from;
+    int32_t held = 0;
+    for (const int32_t flower : {35715, 35716})
+        for (const auto& [where, h] : conn.bags)
+            if (where.first == kPickBag && h.itemId == flower) {
+                from.push_back(where);
+                held += h.count;
+            }
+    if (held < amount) return;
+    std::vector<ScenarioField> f = {{"kind", "0"}};
+    int32_t left = amount, records = 0;
+    for (const auto& where : from) {
+        if (left == 0) break;
+        Conn::Held& h = conn.bags[where];
+        const int32_t take = std::min(left, h.count);
+        left -= take;
+        h.count -= take;
+        // The stack's new count, or an item id of 0 for an emptied slot.
+        const int32_t id = h.count > 0 ? h.itemId : 0;
+        char head[16];
+        std::snprintf(head, sizeof head, "0101%02x%02x%02x", where.second, id & 0xFF, (id >> 8) & 0xFF);
+        f.push_back({"records[" + std::to_string(records++) + "].bytes", "hex:" + std::string(head) + "00000000" + HexLe32(static_cast<uint32_t>(h.count))});
+        if (h.count == 0) conn.bags.erase(where);
+    }
+    f.insert(f.begin() + 1, {"count", std::to_string(records)});
+    // Effect 77 (the small flower shower) for 3 s, over the character.
+    const std::vector<ScenarioField> shower = {
+        {"actorId", std::to_string(conn.world->entry.actorId)}, {"code", "1028"}, {"data", "hex:" + HexLe32(77) + HexLe32(3)}};
+    std::string why;
+    if (!SendFields(conn, 23, {}, f, &why) || !SendFields(conn, 17, {}, shower, &why)) NoteFailure("play: " + why);
+}
+
 void TestServer::AnswerAttack(Conn& conn, const std::vector<uint8_t>& rec) {
     int32_t values[3] = {};
     if (!ReadRequestFields(15, rec, {"sequence", "target", "skill"}, values)) return;
@@ -1159,6 +1384,76 @@ void TestServer::AnswerAttack(Conn& conn, const std::vector<uint8_t>& rec) {
         (f.hp == 0 && !SendFields(conn, 17, {}, DeathFields(target, me), &why)))
         NoteFailure("play: " + why);
     if (f.hp == 0) f.backAtMs = platform::NowMs() + kTownReturnMs;
+    if (f.hp == 0) RewardFelled(conn, a);
+}
+
+bool TestServer::SendExperience(Conn& conn, std::string* why) {
+    const ScenarioExperience& e = CurrentScenario()->experience;
+    conn.hunted.clear();
+    if (!e.set) return true;
+    conn.experience = e.now;
+    return SendFields(conn, 19, {},
+                      {{"count", "2"}, {"entries[0].type", "43"}, {"entries[0].value", std::to_string(e.now)},
+                       {"entries[1].type", "44"}, {"entries[1].value", std::to_string(e.need)}},
+                      why);
+}
+
+namespace {
+
+// A task's 134-byte list record with its one kill goal: accepted at 1, on
+// its first hint step, taken once.
+std::string HuntTaskRecord(const ScenarioHunt& h, int32_t felled) {
+    std::vector<uint8_t> r(134, 0);
+    bytes::StoreLe16(r.data(), static_cast<uint16_t>(h.task));
+    bytes::StoreLe32(r.data() + 2, 1);
+    r[6] = 1;
+    r[7] = 1;
+    r[39] = 1;
+    bytes::StoreLe16(r.data() + 40, static_cast<uint16_t>(h.monster));
+    bytes::StoreLe16(r.data() + 42, static_cast<uint16_t>(felled));
+    bytes::StoreLe16(r.data() + 44, static_cast<uint16_t>(h.count));
+    r[101] = 1;
+    std::string hex;
+    char b[3];
+    for (uint8_t v : r) {
+        std::snprintf(b, sizeof b, "%02x", v);
+        hex += b;
+    }
+    return hex;
+}
+
+}  // namespace
+
+void TestServer::RewardFelled(Conn& conn, const scenario::ActorValues& monster) {
+    const std::shared_ptr<const Scenario> sc = CurrentScenario();
+    std::string why;
+    if (sc->experience.set) {
+        conn.experience = std::min<int64_t>(conn.experience + sc->experience.gain, INT32_MAX);
+        if (!SendFields(conn, 19, {}, {{"count", "1"}, {"entries[0].type", "43"}, {"entries[0].value", std::to_string(conn.experience)}},
+                        &why))
+            NoteFailure("play: " + why);
+    }
+    for (const ScenarioHunt& h : sc->hunts) {
+        if (h.monster != monster.record) continue;
+        int32_t& felled = conn.hunted[h.task];
+        if (felled >= h.count) continue;
+        ++felled;
+        // The kill goal's progress (operation 4); the last one also takes the
+        // task off the accepted list (3) and onto the finished one (1), the
+        // finished entry {task, finish stamp, times}.
+        const std::string record = HuntTaskRecord(h, felled);
+        std::vector<ScenarioField> progress = {{"operation", "4"}, {"count", "1"}, {"tasks", "hex:" + record}, {"finOperation", "4"}};
+        bool ok = SendFields(conn, 29, {}, progress, &why);
+        if (ok && felled == h.count) {
+            char finished[20];
+            std::snprintf(finished, sizeof finished, "%02x%02x020000000100", h.task & 0xFF, (h.task >> 8) & 0xFF);
+            ok = SendFields(conn, 29, {},
+                            {{"operation", "3"}, {"count", "1"}, {"tasks", "hex:" + record}, {"finOperation", "1"}, {"finCount", "1"},
+                             {"finished", std::string("hex:") + finished}},
+                            &why);
+        }
+        if (!ok) NoteFailure("play: " + why);
+    }
 }
 
 void TestServer::ReturnFallen(Conn& conn) {
@@ -1169,6 +1464,226 @@ void TestServer::ReturnFallen(Conn& conn) {
         f.backAtMs = 0;
         std::string why;
         if (!SendFields(conn, 4, {}, AppearFields(*f.actor, f.hp), &why)) NoteFailure("play: " + why);
+    }
+}
+
+// ---- the bag and the bar ----
+// What a live server answers when the player wears, takes off, moves or
+// splits his items, sets his shortcut bar, uses a potion and spends his
+// attribute points: the item changes (message 23) and attribute changes
+// (message 19) of the slots and values that changed, kept per connection.
+
+namespace {
+
+constexpr int kWornSet = 5;       // the worn set's container (its change type 4)
+constexpr int kFullBag = 3;       // bag 3 holds equipment, sent as full records
+constexpr int kFullSize = 180, kShortSize = 34, kChangeSize = 6802;
+constexpr int kAttribHp = 33, kAttribFreePoints = 45;
+constexpr int32_t kPotionHeal = 10;  // 小还丹 heals a little, 大还丹 ten times as much
+// The attributes free points may go to.
+constexpr int kPointAttribs[] = {1, 3, 5, 7, 9, 61};
+
+// The item-change type of a container's list (bags 1..3, the worn set).
+int ChangeType(int container) { return container == kWornSet ? 4 : container; }
+
+bool IsFullContainer(int container) { return container == kFullBag || container == kWornSet; }
+
+}  // namespace
+
+void TestServer::KitReady(Conn& conn) {
+    Conn::Kit& k = conn.kit;
+    if (k.ready || !conn.world) return;
+    const scenario::PlayerValues& p = conn.world->player;
+    for (const scenario::BagItem& i : p.items)
+        if (i.container == kFullBag && i.attribs.size() == kFullSize) k.blocks[{kFullBag, i.slot}] = i.attribs;
+    for (const scenario::EquipValue& e : p.equip) {
+        conn.bags[{kWornSet, e.slot}] = Conn::Held{e.itemId, 1};
+        if (e.attribs.size() == kFullSize) k.blocks[{kWornSet, e.slot}] = e.attribs;
+    }
+    k.hp = p.hp;
+    k.maxHp = p.maxHp;
+    k.attribs[kAttribFreePoints] = p.freePoints;
+    k.ready = true;
+}
+
+// The record of a slot as its change list carries it: full (the attribute
+// block) for bag 3 and the worn set, short otherwise; item id 0 empties it.
+std::vector<uint8_t> TestServer::SlotRecord(Conn& conn, int container, int slot) {
+    const bool full = IsFullContainer(container);
+    std::vector<uint8_t> r(full ? kFullSize : kShortSize, 0);
+    const auto it = conn.bags.find({container, slot});
+    if (it != conn.bags.end()) {
+        const auto block = conn.kit.blocks.find({container, slot});
+        if (full && block != conn.kit.blocks.end()) r = block->second;
+        bytes::StoreLe16(r.data() + 1, static_cast<uint16_t>(it->second.itemId));
+        if (!full) bytes::StoreLe32(r.data() + 7, static_cast<uint32_t>(it->second.count));
+    }
+    r[0] = static_cast<uint8_t>(slot);
+    return r;
+}
+
+// One message 23 with a change list for each container named, each list
+// holding the records of its slots.
+void TestServer::SendSlots(Conn& conn, const std::vector<std::pair<int, std::vector<int>>>& lists) {
+    std::vector<uint8_t> rec(static_cast<size_t>(RecordSize(23)), 0);
+    int n = 0;
+    for (const auto& [container, slots] : lists) {
+        const size_t at = 2 + static_cast<size_t>(kChangeSize) * static_cast<size_t>(n);
+        if (at + kChangeSize > rec.size()) break;
+        rec[at] = static_cast<uint8_t>(ChangeType(container));
+        rec[at + 1] = static_cast<uint8_t>(slots.size());
+        size_t r = at + 2;
+        for (int slot : slots) {
+            const std::vector<uint8_t> one = SlotRecord(conn, container, slot);
+            if (r + one.size() > at + kChangeSize) break;
+            std::copy(one.begin(), one.end(), rec.begin() + static_cast<std::ptrdiff_t>(r));
+            r += one.size();
+        }
+        ++n;
+    }
+    rec[1] = static_cast<uint8_t>(n);
+    SendTo(conn, 23, rec);
+}
+
+// Message 19: each attribute with its value (the first of an entry's values).
+void TestServer::SendAttribs(Conn& conn, const std::vector<std::pair<int, int32_t>>& values) {
+    std::vector<uint8_t> rec(static_cast<size_t>(RecordSize(19)), 0);
+    int n = 0;
+    for (const auto& [type, value] : values) {
+        const size_t at = 2 + 26 * static_cast<size_t>(n);
+        if (at + 26 > rec.size()) break;
+        Put16(rec.data() + at, static_cast<uint16_t>(type));
+        Put32(rec.data() + at + 2, static_cast<uint32_t>(value));
+        ++n;
+    }
+    Put16(rec.data(), static_cast<uint16_t>(n));
+    SendTo(conn, 19, rec);
+}
+
+// Moves what one slot holds to another (either may be empty), blocks and all.
+void TestServer::SwapSlots(Conn& conn, std::pair<int, int> a, std::pair<int, int> b) {
+    auto& bags = conn.bags;
+    auto ha = bags.find(a), hb = bags.find(b);
+    std::optional<Conn::Held> held[2];
+    if (ha != bags.end()) held[0] = ha->second, bags.erase(ha);
+    if (hb != bags.end()) held[1] = hb->second, bags.erase(hb);
+    if (held[0]) bags[b] = *held[0];
+    if (held[1]) bags[a] = *held[1];
+    auto& blocks = conn.kit.blocks;
+    auto ia = blocks.find(a), ib = blocks.find(b);
+    std::optional<std::vector<uint8_t>> va, vb;
+    if (ia != blocks.end()) va = std::move(ia->second), blocks.erase(ia);
+    if (ib != blocks.end()) vb = std::move(ib->second), blocks.erase(ib);
+    if (va) blocks[b] = std::move(*va);
+    if (vb) blocks[a] = std::move(*vb);
+}
+
+void TestServer::AnswerBagAndBar(Conn& conn, int id, const std::vector<uint8_t>& rec) {
+    KitReady(conn);
+    if (!conn.kit.ready) return;
+    if (id == 19) {
+        // The points the request puts on each attribute, all or none: more
+        // than the free points, or an attribute points do not go to, is no deal.
+        int32_t count = 0;
+        if (!ReadRequestFields(19, rec, {"count"}, &count) || count <= 0 || count > 6) return;
+        std::vector<std::pair<int, int32_t>> put;
+        int64_t total = 0;
+        int pairsAt = 0, size = 0, cls = 0;
+        if (!FindField(ClientMessageMeta(19), "pairs", &pairsAt, &size, &cls)) return;
+        for (int i = 0; i < count; ++i) {
+            // Each pair {u16 attribute type, u16 points}.
+            const size_t at = static_cast<size_t>(pairsAt) + 4 * static_cast<size_t>(i);
+            if (at + 4 > rec.size()) return NoteFailure("play: a points request's pair " + std::to_string(i) + " lies past it");
+            const int32_t pair[2] = {bytes::LoadLe16(rec.data() + at), bytes::LoadLe16(rec.data() + at + 2)};
+            if (std::find(std::begin(kPointAttribs), std::end(kPointAttribs), pair[0]) == std::end(kPointAttribs) ||
+                pair[1] <= 0)
+                return NoteFailure("play: points " + std::to_string(pair[1]) + " on attribute " + std::to_string(pair[0]));
+            total += pair[1];
+            put.push_back({pair[0], pair[1]});
+        }
+        int32_t& free = conn.kit.attribs[kAttribFreePoints];
+        if (total > free) return NoteFailure("play: " + std::to_string(total) + " points asked, " + std::to_string(free) + " free");
+        std::vector<std::pair<int, int32_t>> values;
+        for (const auto& [type, points] : put) values.push_back({type, conn.kit.attribs[type] += points});
+        free -= static_cast<int32_t>(total);
+        values.push_back({kAttribFreePoints, free});
+        return SendAttribs(conn, values);
+    }
+    int32_t v[4] = {};
+    if (!ReadRequestFields(23, rec, {"sub"}, v)) return;
+    switch (v[0]) {
+    case 2: {  // an item used: one of the stack goes, a potion heals
+        if (!ReadRequestFields(23, rec, {"sub", "data.use.code", "data.use.slot"}, v)) return;
+        const std::pair<int, int> at{v[1], v[2]};
+        const auto it = conn.bags.find(at);
+        if (v[1] < 1 || v[1] > 2 || it == conn.bags.end()) return;
+        const int32_t item = it->second.itemId;
+        if (--it->second.count <= 0) conn.bags.erase(it);
+        SendSlots(conn, {{at.first, {at.second}}});
+        if (item == 3001 || item == 3002) {
+            conn.kit.hp = std::min(conn.kit.maxHp, conn.kit.hp + (item == 3001 ? kPotionHeal : 10 * kPotionHeal));
+            SendAttribs(conn, {{kAttribHp, conn.kit.hp}});
+        }
+        return;
+    }
+    case 3: {  // a piece of bag 3 put on: what was worn there goes to its slot
+        if (!ReadRequestFields(23, rec, {"sub", "data.wear.a", "data.wear.b", "data.wear.c"}, v)) return;
+        const std::pair<int, int> from{kFullBag, v[1]}, to{kWornSet, v[2]};
+        if (!conn.bags.count(from) || v[2] < 0 || v[2] >= 24) return;
+        SwapSlots(conn, from, to);
+        return SendSlots(conn, {{kFullBag, {from.second}}, {kWornSet, {to.second}}});
+    }
+    case 4: {  // a worn piece taken off into an empty slot of bag 3
+        if (!ReadRequestFields(23, rec, {"sub", "data.equip.a", "data.equip.b", "data.equip.c"}, v)) return;
+        const std::pair<int, int> to{kFullBag, v[1]}, from{kWornSet, v[2]};
+        if (!conn.bags.count(from) || conn.bags.count(to) || v[1] < 0 || v[1] >= kPickBagSlots) return;
+        SwapSlots(conn, from, to);
+        return SendSlots(conn, {{kFullBag, {to.second}}, {kWornSet, {from.second}}});
+    }
+    case 5: case 6: {  // a shortcut set or cleared: the bar's entry as it now is
+        if (!ReadRequestFields(23, rec, {"sub", "data.shortcut.slot", "data.shortcut.code", "data.shortcut.value"}, v))
+            return;
+        if (v[1] < 0 || v[1] >= 64) return;
+        uint8_t entry[4] = {static_cast<uint8_t>(v[1]), 0xFF, 0, 0};
+        if (v[0] == 5 && v[3] != 0) {
+            entry[1] = static_cast<uint8_t>(v[2]);
+            bytes::StoreLe16(entry + 2, static_cast<uint16_t>(v[3]));
+        }
+        std::vector<uint8_t> out(static_cast<size_t>(RecordSize(23)), 0);
+        out[1] = 1;
+        out[2] = 5;
+        out[3] = 1;
+        std::copy(std::begin(entry), std::end(entry), out.begin() + 4);
+        SendTo(conn, 23, out);
+        return;
+    }
+    case 7: {  // a move in one bag: onto an empty slot (all or part of a stack), a stack of the same, or a swap
+        if (!ReadRequestFields(23, rec, {"sub", "data.move.code", "data.move.source", "data.move.target"}, v)) return;
+        int32_t amount = 0;
+        if (!ReadRequestFields(23, rec, {"data.move.amount"}, &amount)) return;
+        const int bag = v[1];
+        const std::pair<int, int> from{bag, v[2]}, to{bag, v[3]};
+        const auto src = conn.bags.find(from);
+        if (bag < 1 || bag > 3 || from == to || v[3] < 0 || v[3] >= kPickBagSlots || src == conn.bags.end() ||
+            amount <= 0 || amount > src->second.count)
+            return;
+        const auto dst = conn.bags.find(to);
+        if (dst == conn.bags.end() && amount < src->second.count) {
+            conn.bags[to] = Conn::Held{src->second.itemId, amount};
+            src->second.count -= amount;
+        } else if (dst != conn.bags.end() && dst->second.itemId == src->second.itemId && bag != kFullBag) {
+            const int32_t moved = std::min(amount, kStackSize - dst->second.count);
+            if (moved <= 0) return;
+            dst->second.count += moved;
+            if ((src->second.count -= moved) <= 0) conn.bags.erase(src);
+        } else if (amount == src->second.count) {
+            SwapSlots(conn, from, to);
+        } else {
+            return;  // part of a stack onto another item: no room for it
+        }
+        return SendSlots(conn, {{bag, {from.second, to.second}}});
+    }
+    default: return;
     }
 }
 
@@ -1184,11 +1699,16 @@ std::vector<uint8_t> TestServer::ItemAttributeRecords() {
     for (const auto& [container, type] : {std::pair{3, 3}, std::pair{5, 4}}) {
         const size_t at = 2 + kChangeRecord * static_cast<size_t>(records);
         int n = 0;
-        for (const scenario::BagItem& i : world->player.items) {
+        // The bag's items with attributes, and for the worn set its pieces
+        // (their durability and the like).
+        std::vector<scenario::BagItem> held;
+        for (const scenario::BagItem& i : world->player.items)
+            if (i.container == container) held.push_back(i);
+        if (type == 4)
+            for (const scenario::EquipValue& e : world->player.equip) held.push_back({container, e.slot, e.itemId, 1, e.attribs});
+        for (const scenario::BagItem& i : held) {
             const size_t r = at + 2 + kFull * static_cast<size_t>(n);
-            if (i.container != container || i.attribs.size() != kFull || r + kFull > at + kChangeRecord ||
-                r + kFull > rec.size())
-                continue;
+            if (i.attribs.size() != kFull || r + kFull > at + kChangeRecord || r + kFull > rec.size()) continue;
             std::copy(i.attribs.begin(), i.attribs.end(), rec.begin() + static_cast<std::ptrdiff_t>(r));
             rec[r] = static_cast<uint8_t>(i.slot);
             bytes::StoreLe16(rec.data() + r + 1, static_cast<uint16_t>(i.itemId));
@@ -1316,7 +1836,7 @@ std::vector<uint8_t> TestServer::MapEntry(const std::string& roleName, uint32_t 
     w.U8("bannedSkillCount", n);
     w.U8("safeMode", e.safeMode);
     w.I32("serverSeconds", e.serverSeconds);
-    const auto team = p.fightTeam.Record();
+    const auto team = p.fightTeam.Record(roleName);
     w.Bytes("fightTeam", team.data(), static_cast<int>(team.size()), 0, 0);
     w.I32("fightTeamState", p.fightTeamState);
     n = 0;
@@ -1608,6 +2128,22 @@ void TestServer::ServeZone(std::stop_token st, NetLinkPtr owned, int server) {
             break;
         case 23:
             if (CurrentScenario()->play) AnswerPickUp(*conn, conn->inbox.back().record);
+            if (CurrentScenario()->play) AnswerBagAndBar(*conn, 23, conn->inbox.back().record);
+            break;
+        case 22:
+            if (CurrentScenario()->play) AnswerShopDialog(*conn, conn->inbox.back().record);
+            break;
+        case 25:
+            if (CurrentScenario()->play) AnswerShopBuy(*conn, conn->inbox.back().record);
+            break;
+        case 26:
+            if (CurrentScenario()->play) AnswerDeal(*conn, conn->inbox.back().record);
+            break;
+        case 90:
+            if (CurrentScenario()->play) AnswerFlowers(*conn, conn->inbox.back().record);
+            break;
+        case 19:
+            if (CurrentScenario()->play) AnswerBagAndBar(*conn, 19, conn->inbox.back().record);
             break;
         case 10: {
             conn->roleName.assign(reinterpret_cast<const char*>(rec), strnlen(reinterpret_cast<const char*>(rec), 32));

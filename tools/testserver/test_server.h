@@ -210,6 +210,41 @@ private:
     void AnswerAttack(Conn& conn, const std::vector<uint8_t>& rec);
     void ReturnFallen(Conn& conn);
     void AnswerPickUp(Conn& conn, const std::vector<uint8_t>& rec);
+    // A townsperson with goods (the scenario's "goods"): his dialog's first
+    // option (request 22 "option_0") opens his shop (message 25 kind 2); a
+    // purchase (request 25 sub 0) of his goods the purse can pay for takes
+    // the money and puts them in bag 1 (item changes 0 and 1); the shop's
+    // request for its goods again (sub 2) is answered with the list.
+    void AnswerShopDialog(Conn& conn, const std::vector<uint8_t>& rec);
+    void AnswerShopBuy(Conn& conn, const std::vector<uint8_t>& rec);
+    void SendGoods(Conn& conn, int32_t npc);
+    // A player of the scenario's "offer" asked to trade (request 26): he
+    // takes it, offers his item and locks; the character's lock is followed
+    // by his confirmation and the character's ends the trade with the item
+    // in bag 1 (item change 1) and the window closed; a cancel closes it.
+    void AnswerDeal(Conn& conn, const std::vector<uint8_t>& rec);
+    // Flowers sent (request 90 sub 23 op 2): the amount is taken from the
+    // roses (35715), then the blue ones (35716), of bag 1 (item change 1),
+    // and the flower shower plays over the character (message 17 code 1028,
+    // effect 77); too few flowers send nothing.
+    void AnswerFlowers(Conn& conn, const std::vector<uint8_t>& rec);
+    // A scenario's "experience" and "hunt" under play: the character's
+    // experience as the town is shown, and what a monster he fells gives
+    // him: experience (message 19) and a step of the tasks it counts
+    // towards (message 29: the progress, then the task finished).
+    bool SendExperience(Conn& conn, std::string* why);
+    void RewardFelled(Conn& conn, const scenario::ActorValues& monster);
+    // The bag and the bar, for a scenario with play: wearing (request 23 sub
+    // 3), taking off (4), shortcuts set and cleared (5, 6), moves and splits
+    // in a bag (7), an item used (2: one fewer, a potion heals) and attribute
+    // points spent (request 19), each answered with the slots and values that
+    // changed (messages 23 and 19).
+    void AnswerBagAndBar(Conn& conn, int id, const std::vector<uint8_t>& rec);
+    void KitReady(Conn& conn);
+    std::vector<uint8_t> SlotRecord(Conn& conn, int container, int slot);
+    void SendSlots(Conn& conn, const std::vector<std::pair<int, std::vector<int>>>& lists);
+    void SendAttribs(Conn& conn, const std::vector<std::pair<int, int32_t>>& values);
+    void SwapSlots(Conn& conn, std::pair<int, int> a, std::pair<int, int> b);
     void EchoMessage(int id, const uint8_t* record, int length);
     // A scenario's "on" replies to a request just read (its record decoded
     // to the description's size).

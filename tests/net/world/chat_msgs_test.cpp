@@ -355,6 +355,23 @@ TEST_F(ChatMsgs, SkillPointNoticesFillTheCurrentSet) {
     g_pSkillMgr->secondSetActive = false;
 }
 
+// A whisper from another player is addressed to the player, so its line
+// reads "X对你说"; his own whisper and the other channels name no receiver.
+TEST_F(ChatMsgs, AWhisperFromAnotherNamesThePlayerItsReceiver) {
+    const struct {
+        int channel;
+        const char* sender;
+        const char* receiver;
+    } cases[] = {{3, "Ann", "Hero"}, {3, "Hero", ""}, {5, "Ann", ""}, {0, "Ann", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.channel << " " << c.sender);
+        events.lines.clear();
+        Send(12, Say(c.channel, c.sender, "hi"));
+        ASSERT_EQ(events.lines.size(), 1u);
+        EXPECT_EQ(events.lines[0].receiver, c.receiver);
+    }
+}
+
 // With reply tracking on, a whisper (kind 3) or a private line (kind 10)
 // names the player to answer, unless it is the player's own, an automatic
 // reply (byte 4161), or tracking is off.

@@ -31,6 +31,7 @@ TEST(DemoWorldScenario, TheFileDescribesTheDemoTown) {
     int refreshing = 0;
     for (auto* n : npcs) refreshing += n->refreshType != 0;
     EXPECT_EQ(refreshing, 1);
+    EXPECT_GT(w.player.money, 0);  // the purse the town's grocer is paid from
     auto monsters = w.Actors(ActorKind::kMonster);
     ASSERT_EQ(monsters.size(), 3u);
     int alive = 0;
@@ -131,6 +132,74 @@ TEST(DemoWorldScenario, PetsAndFreePoints) {
     EXPECT_STREQ(reinterpret_cast<const char*>(r.data() + petrec::kName), "Bai");
     EXPECT_FALSE(scenario::ParseDemoWorld("[entry]\n[player]\npet 9 3385 5 7 x\n", w, &error));
     EXPECT_FALSE(scenario::ParseDemoWorld("[entry]\n[player]\npet 0 3385 5\n", w, &error));
+}
+
+// A pet's values (life, mana, experience, hunger, trust, free points and the
+// four base stats) land where the pet page reads them; a bad value is refused.
+TEST(DemoWorldScenario, PetValues) {
+    DemoWorld w;
+    std::string error;
+    ASSERT_TRUE(scenario::ParseDemoWorld("[entry]\n[player]\npet 0 3385 5 7 Bai hp=200 maxhp=260 mp=40 maxmp=60 exp=120 "
+                                         "hunger=90 trust=80 points=4 str=300 int=12 vit=20 agi=15\n",
+                                         w, &error))
+        << error;
+    ASSERT_EQ(w.player.pets.size(), 1u);
+    const auto r = w.player.pets[0].Record();
+    const auto value = [&](int i) { return RecI32(r.data(), petrec::kValues + 4 * i); };
+    // Level, hunger, trust, SPI, DEX, points, life, most life, mana, most mana, experience.
+    EXPECT_EQ((std::vector<int32_t>{value(0), value(1), value(2), value(3), value(4), value(5), value(6), value(7),
+                                    value(8), value(9), value(10)}),
+              (std::vector<int32_t>{5, 90, 80, 0, 0, 4, 200, 260, 40, 60, 120}));
+    // STR 300 as {high, low}, then INT, VIT, AGI.
+    EXPECT_EQ((std::vector<int>{r[petrec::kPairs], r[petrec::kPairs + 1], r[petrec::kPairs + 3], r[petrec::kPairs + 5],
+                                r[petrec::kPairs + 7]}),
+              (std::vector<int>{1, 44, 12, 20, 15}));
+    EXPECT_EQ(r[petrec::kHunger], 90);
+    EXPECT_EQ(r[petrec::kTrust], 80);
+    EXPECT_EQ(RecI16(r.data(), petrec::kFreePoints), 4);
+    EXPECT_STREQ(reinterpret_cast<const char*>(r.data() + petrec::kName), "Bai");
+    EXPECT_FALSE(scenario::ParseDemoWorld("[entry]\n[player]\npet 0 3385 5 7 Bai life=3\n", w, &error));
+    EXPECT_FALSE(scenario::ParseDemoWorld("[entry]\n[player]\npet 0 3385 5 7 Bai trust=300\n", w, &error));
+    EXPECT_FALSE(scenario::ParseDemoWorld("[entry]\n[player]\npet 0 3385 5 7 Bai hp\n", w, &error));
+}
+
+// A worn piece may carry attributes as a bag item does: its durability.
+TEST(DemoWorldScenario, WornPieceAttributes) {
+    DemoWorld w;
+    std::string error;
+    ASSERT_TRUE(scenario::ParseDemoWorld("[entry]\n[player]\nequip 3 1001 dur=35 maxdur=40\nequip 1 2001\n", w, &error))
+        << error;
+    ASSERT_EQ(w.player.equip.size(), 2u);
+    const std::vector<uint8_t>& b = w.player.equip[0].attribs;
+    ASSERT_EQ(b.size(), static_cast<size_t>(itemattr::kBlockSize));
+    EXPECT_EQ(RecI16(b.data(), itemattr::kDurability), 35);
+    EXPECT_EQ(RecI16(b.data(), itemattr::kDurabilityMax), 40);
+    EXPECT_TRUE(w.player.equip[1].attribs.empty());
+    EXPECT_FALSE(scenario::ParseDemoWorld("[entry]\n[player]\nequip 3 1001 sharp=3\n", w, &error));
+    EXPECT_FALSE(scenario::ParseDemoWorld("[entry]\n[player]\nequip 3\n", w, &error));
+}
+
+// The character's purse; a negative one is refused.
+TEST(DemoWorldScenario, Money) {
+    DemoWorld w;
+    std::string error;
+    ASSERT_TRUE(scenario::ParseDemoWorld("[entry]\n[player]\nmoney 1000\n", w, &error)) << error;
+    EXPECT_EQ(w.player.money, 1000);
+    EXPECT_FALSE(scenario::ParseDemoWorld("[entry]\n[player]\nmoney -5\n", w, &error));
+}
+
+// The fight team's member named {player} is the character who enters.
+TEST(DemoWorldScenario, FightTeamLeaderIsTheCharacter) {
+    DemoWorld w;
+    std::string error;
+    ASSERT_TRUE(scenario::ParseDemoWorld("[entry]\n[player]\nfight_team Falcons 3 1 40 2\n"
+                                         "fight_team_member {player} 1 10 1\nfight_team_member Wing 0 12 2\n",
+                                         w, &error))
+        << error;
+    const auto r = w.player.fightTeam.Record("Qing");
+    EXPECT_STREQ(reinterpret_cast<const char*>(r.data() + 33), "Qing");
+    EXPECT_EQ(r[33 + 32], 1);
+    EXPECT_STREQ(reinterpret_cast<const char*>(r.data() + 33 + 42), "Wing");
 }
 
 // The titles held and worn and the album the first map entry carries: the

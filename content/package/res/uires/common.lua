@@ -262,6 +262,10 @@ function UiShowAtPointer(page, path, w, h)
 end
 
 -- Shows a page's window in front of the windows already open, or hides it.
+-- Which of the game data's five head values a page owns: each picks the
+-- picture its head draws each frame (-1 none).
+HeadVar = { target = 0, leader = 1, whisper = 2, master = 3, proposal = 4 }
+
 -- A part inside a window (below UI.<page>.<window>) is only shown: it keeps
 -- the place its page gave it among its siblings (a chosen tab page stays
 -- the one raised).

@@ -116,7 +116,7 @@ local function OpenWhisper(partner, asked)
         Win_SetValue(box .. ".lines", 0, 32)
         -- A buddy's head by his sex; anyone else the plain one.
         local b = GetGameBuddy ~= nil and GetGameBuddy(partner) or nil
-        SetUIHeadVar(2, (b ~= nil and b.name == partner and not b.bmale) and 1 or 0)
+        SetUIHeadVar(HeadVar.whisper, (b ~= nil and b.name == partner and not b.bmale) and 1 or 0)
     end
     Win_SetText(box .. ".partner", partner)
     if front then UiShowOnTop(box, true) end
@@ -208,6 +208,8 @@ children.mail.OnSelfHide = function() SetGlobalQuery(1, 0) end
 -- even when the list has moved under it.
 local kMailRows = 4
 local rowMail = {}
+-- The ids of the mails read since entering the world: their open button says so.
+local mailRead = {}
 children.maillist = Box(430, 60, 360, 264, "收件箱", {}, "maillist")
 local function RefreshMailList()
     local count = GetNumMail ~= nil and GetNumMail() or 0
@@ -218,6 +220,7 @@ local function RefreshMailList()
             local sender, title = GetMailDetail(i)
             Win_SetText(row, sender .. ": " .. title)
             rowMail[i] = GetMailStubIndex(i)
+            Win_SetText(page .. ".maillist.open" .. i, mailRead[rowMail[i]] and "已读" or "打开")
         else
             Win_SetText(row, "")
             rowMail[i] = nil
@@ -264,6 +267,26 @@ children.maillist.OnSelfShow = function()
     RefreshMailList()
 end
 children.maillist.OnSelfHide = function() SetGlobalQuery(1, 0) end
+
+-- An opened mail is read below the list: who sent it, its title, its text.
+children.mailread = Box(430, 330, 360, 170, "读信", {}, "mailread")
+-- Solid: the text reads the same over whatever lies behind.
+children.mailread.bkcolor = { 24, 32, 48, 255 }
+do
+    local c = children.mailread.children
+    c.from = Label(16, 36, 328, 18)
+    c.text = UiRichText(16, 58, 328, 70)
+end
+-- The game gives the mail's place in the list counted from 0.
+local function ShowOpenedMail(index)
+    local at = (tonumber(index) or -1) + 1
+    if at < 1 or at > (GetNumMail() or 0) then return end
+    local sender, title, text = GetMailDetail(at)
+    mailRead[GetMailStubIndex(at)] = true
+    Win_SetText(page .. ".mailread.from", sender .. ": " .. title)
+    UiSetRichText(page .. ".mailread.text", text)
+    UiShowOnTop(page .. ".mailread", true)
+end
 
 -- The buddy box: the game buddies, the player's master first and online
 -- buddies before offline ones, seven rows a page (上页 and 下页 turn them);
@@ -549,7 +572,7 @@ RefreshMasterPanel = function()
     local mine = GetMPItemCount(1)
     local list = (GetMPItemCount(0) == 0 and mine > 0) and 1 or 0
     local master = MyMaster()
-    SetUIHeadVar(3, master == nil and -1 or master.bmale and 0 or 1)
+    SetUIHeadVar(HeadVar.master, master == nil and -1 or master.bmale and 0 or 1)
     if list == 1 then
         Win_SetText(page .. ".master.mymaster", "我的徒弟: " .. mine)
     else
@@ -1143,14 +1166,14 @@ UI.children.gameui = {
     OnTarget = function(other, name, link, hp, level, kind, colour, mine, last)
         Keep("OnTarget", other, name, link, hp, level, kind, colour, mine, last)
         if name == "" then
-            SetUIHeadVar(0, -1)
+            SetUIHeadVar(HeadVar.target, -1)
             Win_ShowWidget(page .. ".target", false)
             return
         end
         -- The head picture by the target's kind: a player's (0), a
         -- townsperson's (1); a monster or anything else has none (-1).
         local k = tonumber(kind)
-        SetUIHeadVar(0, k == 0 and 0 or k == 1 and 1 or -1)
+        SetUIHeadVar(HeadVar.target, k == 0 and 0 or k == 1 and 1 or -1)
         Win_SetText(page .. ".target.name", name)
         -- A townsperson (kind 1) comes with neither life nor level.
         local info = tonumber(kind) == 1 and "NPC" or ("生命 " .. hp .. "%    等级 " .. level)
@@ -1219,6 +1242,7 @@ UI.children.gameui = {
     end,
     OnMailOpened = function(...)
         Keep("OnMailOpened", ...)
+        ShowOpenedMail(...)
         RefreshMailList()
     end,
     -- UI event 88: the master panel's lists changed (1 the registered

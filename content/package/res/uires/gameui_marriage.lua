@@ -30,7 +30,7 @@ local function Set(path, text) Win_SetText(page .. "." .. path, text or "") end
 -- 49 and 50): the other sex's, the only one the player may marry.
 local function OtherSexHead()
     local info = GetMainPlayerInfo()
-    SetUIHeadVar(4, (info ~= nil and tonumber(info.gender) == 1) and 0 or 1)
+    SetUIHeadVar(HeadVar.proposal, (info ~= nil and tonumber(info.gender) == 1) and 0 or 1)
 end
 local function Head(kind) return { type = "WIDGET", rect = { 250, 30, 40, 40 }, style = 0x2000000, custombuffer = kind } end
 
@@ -78,7 +78,7 @@ function ProposeRefresh()
     if propose.target > n then propose.target = 1 end
     Set("propose.friends", n == 0 and "没有可以求婚的好友" or Lines(names, n, 1, 3))
     Set("propose.target", n > 0 and ("求婚对象: " .. names[propose.target]) or "")
-    if n > 0 then OtherSexHead() else SetUIHeadVar(4, -1) end
+    if n > 0 then OtherSexHead() else SetUIHeadVar(HeadVar.proposal, -1) end
     local methods, m = GetMarriageConfig("求婚方式")
     if propose.method > m then propose.method = 1 end
     local method = methods[propose.method]

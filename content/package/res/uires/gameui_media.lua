@@ -50,6 +50,11 @@ local function FillSendFlower(name)
     Set("sendflower.buddies", "好友: " .. text)
 end
 
+-- The flowers left once a gift has gone (UI event 45 comes with the bags).
+UiAfterEvent(screen, "OnPlayerPanels", function()
+    if Win_IsVisible(page .. ".sendflower") then Set("sendflower.count", "鲜花: " .. tostring(GetFlowerNumber())) end
+end)
+
 -- UI event 299: the send dialog for a receiver (or none).
 screen.OnSendFlowerDialog = function(...)
     UiKeep("OnSendFlowerDialog", ...)

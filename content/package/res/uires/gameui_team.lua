@@ -65,7 +65,7 @@ function TeamPageRefresh()
         end
         Set("team.m" .. i, text)
     end
-    SetUIHeadVar(1, leaderGender)
+    SetUIHeadVar(HeadVar.leader, leaderGender)
 end
 
 -- ---- the team search ----
