@@ -1278,10 +1278,12 @@ protected:
         const RequestFieldList points = EchoedRequest(echoed, "CltUsePoints");
         EXPECT_EQ(points, (RequestFieldList{{"meta", "CltUsePoints"}, {"count", "1"}, {"type", "1"}, {"points", "2"}}))
             << ::testing::PrintToString(server_.Echo());
-        // The preview is gone with the confirmation: what shows is the server's.
+        // The preview is gone with the confirmation: what shows is the server's,
+        // the demo world's 力量 (10) with the two points.
+        EXPECT_EQ(str, 10);
         EXPECT_TRUE(Until([&] {
             return Run("(Win_GetText('UI.gameui.character.points') == '剩余点数 8' and "
-                       "Win_GetText('UI.gameui.character.vSTR') ~= '" + std::to_string(str) + "') and 1 or 0") == 1;
+                       "Win_GetText('UI.gameui.character.vSTR') == '" + std::to_string(str + 2) + "') and 1 or 0") == 1;
         }, 30)) << str << " " << Text("Win_GetText('UI.gameui.character.points') .. ' ' .. Win_GetText('UI.gameui.character.vSTR')");
         KitShot("town_points_spent", "180x170+24+156");
         EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));

@@ -307,6 +307,11 @@ private:
             }
         } else if (k == "skill_points") Count(w, 1) && Get(w, 1, p.skillPoints, 0, 32767);
         else if (k == "free_points") Count(w, 1) && Get(w, 1, p.freePoints, 0);
+        else if (k == "attributes") {
+            if (Count(w, 6))
+                for (size_t i = 0; i < 6; ++i) Get(w, i + 1, p.attributes[i], 0, 32767);
+            p.hasAttributes = ok_;
+        }
         else if (k == "money") Count(w, 1) && Get(w, 1, p.money, 0);
         else if (k == "exp_bonus") {
             if (Count(w, 5))

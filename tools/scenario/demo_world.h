@@ -99,6 +99,10 @@ struct PlayerValues {
     // Free attribute points (attribute 45) and the pet bag; the pet in
     // summonedPet (-1: none) is the selected one.
     int32_t freePoints = 0;
+    // The six attributes points go to (力量 智力 体质 敏捷 灵巧 精神:
+    // attributes 1, 3, 5, 7, 9, 61), sent with the map entry when given.
+    bool hasAttributes = false;
+    int32_t attributes[6] = {};
     int32_t money = 0;  // the purse a town's server shows and spends from
     std::vector<PetValue> pets;
     int32_t summonedPet = -1;

@@ -1503,6 +1503,7 @@ void TestServer::KitReady(Conn& conn) {
     k.hp = p.hp;
     k.maxHp = p.maxHp;
     k.attribs[kAttribFreePoints] = p.freePoints;
+    for (size_t i = 0; p.hasAttributes && i < std::size(kPointAttribs); ++i) k.attribs[kPointAttribs[i]] = p.attributes[i];
     k.ready = true;
 }
 
@@ -1776,6 +1777,14 @@ std::vector<uint8_t> TestServer::MapEntry(const std::string& roleName, uint32_t 
         Put16(entry, static_cast<uint16_t>(a.type));
         // The load limit travels in the entry's second value, the others in the first.
         Put32(entry + (a.type == 40 ? 6 : 2), static_cast<uint32_t>(a.value));
+        w.Bytes("attribs", entry, sizeof entry, n++, 26);
+    }
+    // The attributes points go to, when the world gives them: what the
+    // character page shows and spent points add to.
+    for (size_t i = 0; p.hasAttributes && i < std::size(kPointAttribs); ++i) {
+        uint8_t entry[26] = {};
+        Put16(entry, static_cast<uint16_t>(kPointAttribs[i]));
+        Put32(entry + 2, static_cast<uint32_t>(p.attributes[i]));
         w.Bytes("attribs", entry, sizeof entry, n++, 26);
     }
     w.U8("attribCount", n);

@@ -81,6 +81,8 @@ TEST(DemoWorldScenario, BrokenStatementsAreRefusedWithTheirLine) {
         {"[entry]\n[player]\nitem 3 0 1002\n", "line 3: 'item' takes at least 4 values"},
         {"[entry]\n[player]\nitem 3 0 1002 1 shiny=1\n", "line 3: unknown item attribute shiny"},
         {"[entry]\n[player]\nitem 3 0 1002 1 dur\n", "line 3: 'dur' is no key=number"},
+        {"[entry]\n[player]\nattributes 10 7 0\n", "line 3: 'attributes' takes 6 values"},
+        {"[entry]\n[player]\nattributes 10 7 0 0 0 -1\n", "line 3: '-1' is not a number in 0..32767"},
     };
     for (const Case& c : cases) {
         DemoWorld w;
@@ -119,9 +121,12 @@ TEST(DemoWorldScenario, ItemAttributesFillTheBlockAtTheLayoutsOffsets) {
 TEST(DemoWorldScenario, PetsAndFreePoints) {
     DemoWorld w;
     std::string error;
-    ASSERT_TRUE(scenario::ParseDemoWorld("[entry]\n[player]\nfree_points 10\npet 2 3385 5 7 Bai\npet_out 2\n", w, &error))
+    EXPECT_FALSE(w.player.hasAttributes);
+    ASSERT_TRUE(scenario::ParseDemoWorld("[entry]\n[player]\nfree_points 10\nattributes 10 7 1 2 3 4\npet 2 3385 5 7 Bai\npet_out 2\n", w, &error))
         << error;
     EXPECT_EQ(w.player.freePoints, 10);
+    ASSERT_TRUE(w.player.hasAttributes);
+    EXPECT_EQ(std::vector<int32_t>(std::begin(w.player.attributes), std::end(w.player.attributes)), (std::vector<int32_t>{10, 7, 1, 2, 3, 4}));
     EXPECT_EQ(w.player.summonedPet, 2);
     ASSERT_EQ(w.player.pets.size(), 1u);
     const auto r = w.player.pets[0].Record();
