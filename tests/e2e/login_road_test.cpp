@@ -137,6 +137,11 @@ protected:
 // people long after the server sent them.
 class DemoTown : public AgentRoad {
 protected:
+    // The server met nothing it could not answer, and the client closes cleanly.
+    void EndsClean() {
+        EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
+        EXPECT_EQ(0, client_.Close()) << client_.Log();
+    }
     DemoTown() {
         serverArgs_ = "--scenario town";
         clientEnv_ = client_.ClockHoldEnv();
@@ -312,8 +317,7 @@ protected:
             cast = cast || (line.rfind("[CltSkillRelease]: ", 0) == 0 &&
                             (line.find("skill=10001 ") != std::string::npos || line.find("skill=0x2711 ") != std::string::npos));
         EXPECT_TRUE(cast) << ::testing::PrintToString(server_.Echo());
-        EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
-        EXPECT_EQ(0, client_.Close()) << client_.Log();
+        EndsClean();
     }
     // What a snippet run in the client gives back as text (GBK).
     std::string Text(const std::string& expr) {
@@ -442,8 +446,7 @@ protected:
             Run("(function() for k in pairs(TownShown()) do if not TownBefore[k] then Win_ShowWidget(k, false) end end return 1 end)()");
         }
         EXPECT_GE(tried, 20) << buttons;
-        EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
-        EXPECT_EQ(0, client_.Close()) << client_.Log();
+        EndsClean();
     }
     // The middle of a widget of the page, in window pixels.
     std::pair<int, int> Middle(const std::string& path) {
@@ -511,8 +514,7 @@ protected:
         EXPECT_EQ(Run("string.find(TaskGetHint(1, TaskFindByName(1, '弓手试炼'), 0) or '', '射落五只山雀', 1, true) and 1 or 0"), 1)
             << Text("TaskGetHint(1, TaskFindByName(1, '弓手试炼'), 0)");
         EXPECT_EQ(client_.Log().find("Can't find hint record"), std::string::npos) << client_.Log();
-        EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
-        EXPECT_EQ(0, client_.Close()) << client_.Log();
+        EndsClean();
     }
     // The grocer the welcome mail sends the player to: clicked, his dialog
     // offers his wares; its first option opens his shop with his goods and
@@ -569,8 +571,7 @@ protected:
             return Run("(GetPlayerMoney() == 980 and GetNumUsedSlot(1) == " + std::to_string(usedBefore + 1) +
                        " and string.find(GetTooltip(1, " + std::to_string(usedBefore) + ", 0, 0).desc or '', '信纸', 1, true)) and 1 or 0") == 1;
         }, 30)) << Text("GetPlayerMoney()") << client_.Log();
-        EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
-        EXPECT_EQ(0, client_.Close()) << client_.Log();
+        EndsClean();
     }
     // The requests of one kind (by their description's name) the client
     // sent after the first `echoed` lines, each field by field.
@@ -615,8 +616,7 @@ protected:
         EXPECT_TRUE(client_.MatchesGolden("town_mail_read", 60, &why, [this] { client_.MouseTo(200, 300); }, "360x440+430+60",
                                           "0,264 360,270"))  // the town shows between the two boxes
             << why;
-        EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
-        EXPECT_EQ(0, client_.Close()) << client_.Log();
+        EndsClean();
     }
     // The property lock set up: 设置 and its 个人设置 open the lock's page,
     // which says there is no lock; the password typed twice and 设置密码
@@ -698,8 +698,7 @@ protected:
         rightClick("UI.gameui.bag.s0_0");
         EXPECT_TRUE(Until([this] { return Run("(Win_IsVisible('UI.gameui.infotip') and Win_GetText('UI.gameui.infotip.lock') == '已加锁') and 1 or 0") == 1; }, 30))
             << Text("Win_GetText('UI.gameui.infotip.lock')");
-        EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
-        EXPECT_EQ(0, client_.Close()) << client_.Log();
+        EndsClean();
     }
     // 路人甲, the second player standing south-east of the character (his
     // feet at (632, 480) on the screen): Ctrl and a right click on him
@@ -759,8 +758,7 @@ protected:
                       "and string.find(b.desc, '耐久度: 40/40', 1, true)) and 1 or 0 end)()"), 1)
             << Text("GetTooltip(6, 3, 0, 0).desc");
         Shot("town_second_player_view", "300x310+40+100");
-        EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
-        EXPECT_EQ(0, client_.Close()) << client_.Log();
+        EndsClean();
     }
     // His menu's 邀请组队 invites him; he accepts, and the team window and
     // the team's frames show the character leading the two of them.
@@ -792,8 +790,7 @@ protected:
                        "string.find(Win_GetText('UI.gameui.team.m1'), '820/820', 1, true)) and 1 or 0") == 1;
         }, 30)) << Text("Win_GetText('UI.gameui.team.m1')");
         Shot("town_second_player_team", "240x232+262+120");
-        EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
-        EXPECT_EQ(0, client_.Close()) << client_.Log();
+        EndsClean();
     }
     // His menu's 交易 asks him to trade; he takes it, puts three roses in
     // and locks; the character's 锁定 brings his confirmation and the
@@ -834,8 +831,7 @@ protected:
         if (HasFatalFailure()) return;
         HeTradesHisRoses();
         if (HasFatalFailure()) return;
-        EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
-        EXPECT_EQ(0, client_.Close()) << client_.Log();
+        EndsClean();
     }
     // With his roses in the bag, the character sends him one back from his
     // menu's 送花: the gift leaves by his name, the server takes the rose
@@ -865,8 +861,7 @@ protected:
         EXPECT_TRUE(client_.WaitForLog("screen effect 77: weather smallsendflower running for 6000 ms", 30)) << client_.Log();
         // (The dialog lets the town show through; its two top lines lie over still ground.)
         Shot("town_second_player_flower", "160x40+328+190");
-        EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
-        EXPECT_EQ(0, client_.Close()) << client_.Log();
+        EndsClean();
     }
     // Picks the chat input's goal: a goal the chooser above it lists (by its
     // row's caption), or a player's name typed into its field with Enter.
@@ -960,8 +955,7 @@ protected:
         // The window's newest lines: the team's, the family's and 老周's.
         std::string why;
         EXPECT_TRUE(client_.MatchesGolden("town_chat_lines", 60, &why, [this] { client_.MouseTo(1000, 300); }, "508x110+10+412")) << why;
-        EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
-        EXPECT_EQ(0, client_.Close()) << client_.Log();
+        EndsClean();
     }
     // An item of the bag Ctrl-clicked into the chat input goes out as a link
     // with the item's data; the line comes back with it, and a right click
@@ -1006,8 +1000,7 @@ protected:
         }, 30)) << Text("GameUiLast.OnItemLinkTip and GameUiLast.OnItemLinkTip[1]");
         std::string why;
         EXPECT_TRUE(client_.MatchesGolden("town_chat_link_tip", 60, &why, {}, "282x118+120+323")) << why;
-        EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
-        EXPECT_EQ(0, client_.Close()) << client_.Log();
+        EndsClean();
     }
     // The wolf east of the character felled three times: each gives him 50
     // experience (the bar and its number move) and counts towards the
@@ -1062,8 +1055,7 @@ protected:
             << client_.Log();
         std::string why;
         EXPECT_TRUE(client_.MatchesGolden("town_exp_bar", 60, &why, [this] { client_.MouseTo(1000, 700); }, "300x66+250+4")) << why;
-        EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
-        EXPECT_EQ(0, client_.Close()) << client_.Log();
+        EndsClean();
     }
     // ---- the bag and the bar ----
     // The first request of that kind (and sub-code, when given) the server
@@ -1164,8 +1156,7 @@ protected:
             << ::testing::PrintToString(server_.Echo());
         EXPECT_TRUE(Until([this] { return Run("(" + Holds(5, 3, "木剑") + " and " + Empty(3, 0) + " and GetNumUsedSlot(5) == 6) and 1 or 0") == 1; }, 30))
             << Text("GetTooltip(5, 3, 0, 0).desc");
-        EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
-        EXPECT_EQ(0, client_.Close()) << client_.Log();
+        EndsClean();
     }
     // A stack of 神秘卷轴 dragged to an empty slot moves there; the 小还丹
     // stack dragged onto another empty slot asks how many, and five go.
@@ -1200,8 +1191,7 @@ protected:
             << Text("tostring((GetTooltip(1, 8, 0, 0) or {}).desc)");
         // 293 left where they were, 5 in the new slot, the scroll in its slot.
         KitShot("town_bag_split", "404x120+620+400");
-        EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
-        EXPECT_EQ(0, client_.Close()) << client_.Log();
+        EndsClean();
     }
     // 大还丹 dragged onto the shortcut bar stays there; a double click on
     // the bar uses it on the character: one fewer, his life up from 480 to
@@ -1253,8 +1243,7 @@ protected:
             << ::testing::PrintToString(again);
         // 3 left.
         KitShot("town_bag_potion_again", "120x40+624+428");
-        EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
-        EXPECT_EQ(0, client_.Close()) << client_.Log();
+        EndsClean();
     }
     // Two of the ten free points put on 力量 with its "+" and confirmed:
     // the request names them, and the answer shows 8 left and 力量 changed.
@@ -1286,8 +1275,7 @@ protected:
                        "Win_GetText('UI.gameui.character.vSTR') == '" + std::to_string(str + 2) + "') and 1 or 0") == 1;
         }, 30)) << str << " " << Text("Win_GetText('UI.gameui.character.points') .. ' ' .. Win_GetText('UI.gameui.character.vSTR')");
         KitShot("town_points_spent", "180x170+24+156");
-        EXPECT_TRUE(server_.List("failures").empty()) << ::testing::PrintToString(server_.List("failures"));
-        EXPECT_EQ(0, client_.Close()) << client_.Log();
+        EndsClean();
     }
     // The task mark over the hunter is an effect that bobs, so no picture
     // matches it every time: its yellow is counted in the region above him.

@@ -35,6 +35,26 @@ constexpr uint32_t kTownReturnMs = 10000;
 // slots, and how many of one item a stack holds.
 constexpr int kPickBag = 1, kPickBagSlots = 25, kStackSize = 299;
 
+// Puts `count` of an item on a stack of it with room in bag 1, else in its
+// first empty slot; the slot it went to, {-1, -1} (and nothing put) when
+// there is no room.
+template <typename Bags>
+std::pair<int, int> PutInBag(Bags& bags, int32_t itemId, int32_t count) {
+    std::pair<int, int> at{-1, -1};
+    for (const auto& [where, held] : bags)
+        if (where.first == kPickBag && held.itemId == itemId && held.count + count <= kStackSize) {
+            at = where;
+            break;
+        }
+    for (int slot = 0; at.first < 0 && slot < kPickBagSlots; ++slot)
+        if (!bags.count({kPickBag, slot})) at = {kPickBag, slot};
+    if (at.first < 0) return at;
+    auto& held = bags[at];
+    if (held.itemId != itemId) held = {itemId, 0};
+    held.count += count;
+    return at;
+}
+
 void Put16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
 void Put32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 void PutBE32(uint8_t* p, uint32_t v) {
@@ -1197,18 +1217,9 @@ void TestServer::AnswerShopBuy(Conn& conn, const std::vector<uint8_t>& rec) {
     std::map<std::pair<int, int>, Conn::Held> bags = conn.bags;
     std::vector<std::string> records;
     for (const Line& l : lines) {
-        std::pair<int, int> at{-1, -1};
-        for (const auto& [where, held] : bags)
-            if (where.first == kPickBag && held.itemId == l.itemId && held.count + l.count <= kStackSize) {
-                at = where;
-                break;
-            }
-        for (int slot = 0; at.first < 0 && slot < kPickBagSlots; ++slot)
-            if (!bags.count({kPickBag, slot})) at = {kPickBag, slot};
+        const std::pair<int, int> at = PutInBag(bags, l.itemId, l.count);
         if (at.first < 0) return;  // no room: no deal
-        Conn::Held& held = bags[at];
-        if (held.itemId != l.itemId) held = Conn::Held{l.itemId, 0};
-        held.count += l.count;
+        const Conn::Held& held = bags[at];
         char rec1[24];
         std::snprintf(rec1, sizeof rec1, "0101%02x%02x%02x00000000", at.second, l.itemId & 0xFF, (l.itemId >> 8) & 0xFF);
         records.push_back(std::string(rec1) + HexLe32(static_cast<uint32_t>(held.count)));
@@ -1298,18 +1309,9 @@ void TestServer::AnswerDeal(Conn& conn, const std::vector<uint8_t>& rec) {
         // The character's confirmation ends the trade: his item joins a stack
         // of it with room in bag 1, else its first empty slot; a full bag
         // keeps the trade open.
-        std::pair<int, int> at{-1, -1};
-        for (const auto& [where, held] : conn.bags)
-            if (where.first == kPickBag && held.itemId == offer->itemId && held.count + offer->count <= kStackSize) {
-                at = where;
-                break;
-            }
-        for (int slot = 0; at.first < 0 && slot < kPickBagSlots; ++slot)
-            if (!conn.bags.count({kPickBag, slot})) at = {kPickBag, slot};
+        const std::pair<int, int> at = PutInBag(conn.bags, offer->itemId, offer->count);
         if (at.first < 0) return;
-        Conn::Held& held = conn.bags[at];
-        if (held.itemId != offer->itemId) held = Conn::Held{offer->itemId, 0};
-        held.count += offer->count;
+        const Conn::Held& held = conn.bags[at];
         conn.dealPartner = 0;
         notice(4, me);
         std::string why;
